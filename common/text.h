@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace weekrun {
+
+// Letters A to Z become a to z; every other byte stays as it is.
+std::string lower_case(std::string_view text);
+
+// Up to `count` characters from position `start` (from 0); shorter or empty
+// when the text ends first.
+std::string_view cut(std::string_view text, std::size_t start, std::size_t count);
+
+// Leading blanks and tabs skipped, an optional sign, then digits up to the
+// first non-digit; no digits gives 0. Saturates instead of overflowing.
+long decimal_value(std::string_view text);
+
+}  // namespace weekrun

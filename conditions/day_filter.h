@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "common/verdict.h"
+#include "platform/console.h"
+
+namespace weekrun {
+
+// Goes on when `day` names today (or is "all" or "any").
+Verdict check_day(const std::string& day, const std::string& today, Console& console);
+
+}  // namespace weekrun

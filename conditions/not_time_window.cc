@@ -1,0 +1,97 @@
+#include "conditions/not_time_window.h"
+
+#include "common/text.h"
+
+namespace weekrun {
+namespace {
+
+constexpr char kExample[] =
+    "\n start with a `/n', followed by two, four digit times";
+
+void print_not_time_text(Console& console) {
+  console.print("\n\n Invalid NOT-TIME Switch.  A valid not-time switch must");
+  console.print(kExample);
+  console.print("\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n");
+}
+
+void print_time_text(Console& console) {
+  console.print("\n\n Invalid TIME parameter.  A valid parameter must");
+  console.print(kExample);
+  console.print("\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n");
+}
+
+// Differs from the time text only by the "kin" of its last line.
+void print_digit_text(Console& console) {
+  console.print("\n\n Invalid TIME parameter.  A valid parameter must");
+  console.print(kExample);
+  console.print("\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n");
+}
+
+void print_midnight_text(Console& console) {
+  console.print("\n\n  Your stop execution time (the first time) must be smaller then your");
+  console.print("\n  start time (the second time).  If you intend to set a ");
+  console.print("\n  execution time range that includes midnight, you must use two");
+  console.print("\n  copies of WEEKRUN. Copy WEEKRUN.EXE to WEEKR#2.EXE, and place both");
+  console.print("\n  statements in your autoexec.bat, the first one setting the start at");
+  console.print("\n  2359, and the second one setting the stop time at 0000.  Example:");
+  console.print("\n  WEEKRUN ALL 1 /N2200-2359 virscan c:");
+  console.print("\n  WEEKR#2 ALL 1 /N0000-0700 virscan c:");
+  console.print("\n\n");
+}
+
+bool within(const std::string& field, long highest) {
+  const long value = decimal_value(field);
+  return value >= 0 && value <= highest;
+}
+
+long hhmm(const std::string& hour, const std::string& minute) {
+  return decimal_value(hour) * 100 + decimal_value(minute);
+}
+
+}  // namespace
+
+bool is_digit_text(const std::string& text, Console& console) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return true;
+  print_digit_text(console);
+  return false;
+}
+
+Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot,
+                       const BootRecord& record, const std::string& data_file_path,
+                       Platform& platform) {
+  if (parameters.switch_prefix != "/n") {
+    print_not_time_text(platform);
+    return Verdict::stop;
+  }
+  if (parameters.not_time == "/none") return Verdict::go_on;
+  if (parameters.not_time_length != 11 || parameters.dash != "-") {
+    print_not_time_text(platform);
+    return Verdict::stop;
+  }
+  for (std::size_t position : {2, 3, 4, 5, 7, 8, 9, 10}) {
+    if (!is_digit_text(parameters.not_time.substr(position, 1), platform)) return Verdict::stop;
+  }
+  if (!within(parameters.start_hour, 23) || !within(parameters.start_minute, 59) ||
+      !within(parameters.end_hour, 23) || !within(parameters.end_minute, 59)) {
+    print_time_text(platform);
+    return Verdict::stop;
+  }
+
+  NotTimeWindow window;
+  window.start = hhmm(parameters.start_hour, parameters.start_minute);
+  window.end = hhmm(parameters.end_hour, parameters.end_minute);
+  window.now = hhmm(snapshot.hour, snapshot.minute);
+  if (window.start > window.end) {
+    print_midnight_text(platform);
+    return Verdict::stop;
+  }
+  if (window.now <= window.start || window.now >= window.end) return Verdict::go_on;
+
+  if (restore_boot_record(platform, data_file_path, record) == Verdict::stop) {
+    return Verdict::stop;
+  }
+  platform.print("\n\n In restricted time range.  Continue normal boot.\n");
+  return Verdict::stop;
+}
+
+}  // namespace weekrun

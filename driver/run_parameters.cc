@@ -1,0 +1,43 @@
+#include "driver/run_parameters.h"
+
+#include "common/text.h"
+
+namespace weekrun {
+namespace {
+
+std::string parameter(const std::vector<std::string>& parameters, std::size_t index) {
+  return index < parameters.size() ? parameters[index] : std::string();
+}
+
+// Lower-casing before or after the cut gives the same text; cutting first
+// keeps a huge parameter from being copied.
+std::string first_lowered(const std::string& text, std::size_t count) {
+  return lower_case(cut(text, 0, count));
+}
+
+}  // namespace
+
+RunParameters build_run_parameters(const std::vector<std::string>& parameters,
+                                   CommandCase command_case) {
+  RunParameters p;
+  p.day = first_lowered(parameter(parameters, 0), 3);
+  p.number = first_lowered(parameter(parameters, 1), 1);
+  const std::string switch_text = parameter(parameters, 2);
+  p.not_time = first_lowered(switch_text, 11);
+  p.not_time_length = switch_text.size();
+  p.switch_prefix = std::string(cut(p.not_time, 0, 2));
+  p.start_hour = std::string(cut(p.not_time, 2, 2));
+  p.start_minute = std::string(cut(p.not_time, 4, 2));
+  p.dash = std::string(cut(p.not_time, 6, 1));
+  p.end_hour = std::string(cut(p.not_time, 7, 2));
+  p.end_minute = std::string(cut(p.not_time, 9, 2));
+
+  for (std::size_t i = 3; i < parameters.size(); ++i) {
+    if (i > 3) p.command_line += ' ';
+    p.command_line += parameters[i];
+  }
+  if (command_case == CommandCase::lower) p.command_line = lower_case(p.command_line);
+  return p;
+}
+
+}  // namespace weekrun

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/verdict.h"
+#include "platform/platform.h"
+#include "record/clock_snapshot.h"
+
+namespace weekrun {
+
+// The last counted run, as the data file holds it. Fields are empty until
+// loaded.
+struct BootRecord {
+  std::string day_name;
+  std::string date;
+  std::string month;
+  std::string hour;
+  std::string minute;
+  std::string year;
+};
+
+// A token longer than this is cut; a real field has at most four characters.
+constexpr std::size_t kTokenBound = 64;
+// Only the start of the data file is read, so any file costs the same.
+constexpr std::size_t kReadBound = 4096;
+
+// The data file lies beside the program: its name's extension becomes DAT,
+// or ".DAT" is appended to a name without one.
+std::string data_file_path_for(std::string_view own_path);
+
+// The first six white-space separated tokens, each cut at kTokenBound.
+BootRecord parse_boot_record(std::string_view text);
+
+// Six lines, one field each, ended by `line_end`.
+std::string format_boot_record(const BootRecord& record, std::string_view line_end);
+
+// Creates the file with the default record when it is missing.
+Verdict load_boot_record(Platform& platform, const std::string& data_file_path,
+                         BootRecord& record);
+Verdict save_boot_record(Platform& platform, const std::string& data_file_path,
+                         const ClockSnapshot& snapshot);
+Verdict restore_boot_record(Platform& platform, const std::string& data_file_path,
+                            const BootRecord& record);
+
+}  // namespace weekrun

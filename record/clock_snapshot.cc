@@ -1,0 +1,83 @@
+#include "record/clock_snapshot.h"
+
+#include "common/text.h"
+
+namespace weekrun {
+namespace {
+
+constexpr char kWeekdays[] = "SunMonTueWedThuFriSat";
+constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+void append_number(std::string& line, int value, int width) {
+  std::string digits;
+  for (int i = 0; i < width || value > 0; ++i) {
+    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+    value /= 10;
+  }
+  line += digits;
+}
+
+bool in_range(const LocalTime& t) {
+  return t.weekday >= 0 && t.weekday <= 6 && t.month >= 1 && t.month <= 12 &&
+         t.day >= 1 && t.day <= 31 && t.hour >= 0 && t.hour <= 23 &&
+         t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 60 &&
+         t.year >= 0;
+}
+
+}  // namespace
+
+ClockSnapshot snapshot_of(const LocalTime& now) {
+  std::string line;
+  line.append(kWeekdays + now.weekday * 3, 3);
+  line += ' ';
+  line.append(kMonths + (now.month - 1) * 3, 3);
+  line += ' ';
+  append_number(line, now.day, 2);
+  line += ' ';
+  append_number(line, now.hour, 2);
+  line += ':';
+  append_number(line, now.minute, 2);
+  line += ':';
+  append_number(line, now.second, 2);
+  line += ' ';
+  append_number(line, now.year, 4);
+  line = lower_case(line);
+
+  ClockSnapshot s;
+  s.day_name = std::string(cut(line, 0, 3));
+  s.month = std::string(cut(line, 4, 3));
+  s.date = std::string(cut(line, 8, 2));
+  s.hour = std::string(cut(line, 11, 2));
+  s.minute = std::string(cut(line, 14, 2));
+  s.year = line.substr(20);
+  s.time_line = line + '\n';
+  return s;
+}
+
+Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
+  LocalTime now;
+  std::string reason;
+  if (!platform.read_clock(now, reason)) {
+    platform.print("\n\n    Cannot read the computer's clock: " + reason +
+                   ".  Program WEEKRUN halted. \n\n");
+    return Verdict::stop;
+  }
+  if (!in_range(now)) {
+    platform.print(
+        "\n\n    The computer's clock gave a date and time out of range."
+        "  Program WEEKRUN halted. \n\n");
+    return Verdict::stop;
+  }
+  snapshot = snapshot_of(now);
+  return Verdict::go_on;
+}
+
+Verdict check_year(const ClockSnapshot& snapshot, Console& console) {
+  if (decimal_value(snapshot.year) >= 1991) return Verdict::go_on;
+  console.print("\n\n    Your computer's clock has an incorrect year.");
+  console.print("\n\n    Please check the Date and Time of the Computer's clock.");
+  console.print("\n\n    Program WEEKRUN halted. \n\n");
+  return Verdict::stop;
+}
+
+}  // namespace weekrun

@@ -1,0 +1,90 @@
+#include "record/clock_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+
+namespace weekrun {
+namespace {
+
+using testing::FakePlatform;
+
+TEST(ClockSnapshot, BuildsTheTimeLineAndFields) {
+  const struct {
+    LocalTime time;
+    const char* line;
+    const char* day_name;
+    const char* date;
+    const char* month;
+    const char* hour;
+    const char* minute;
+    const char* year;
+  } cases[] = {
+      {{1991, 6, 3, 8, 15, 42, 1}, "mon jun 03 08:15:42 1991\n", "mon", "03", "jun", "08", "15",
+       "1991"},
+      {{1991, 6, 18, 7, 30, 5, 2}, "tue jun 18 07:30:05 1991\n", "tue", "18", "jun", "07", "30",
+       "1991"},
+      {{1991, 1, 1, 0, 0, 0, 2}, "tue jan 01 00:00:00 1991\n", "tue", "01", "jan", "00", "00",
+       "1991"},
+      {{2026, 12, 5, 23, 59, 59, 6}, "sat dec 05 23:59:59 2026\n", "sat", "05", "dec", "23", "59",
+       "2026"},
+      {{2027, 2, 28, 12, 1, 9, 0}, "sun feb 28 12:01:09 2027\n", "sun", "28", "feb", "12", "01",
+       "2027"},
+  };
+  for (const auto& c : cases) {
+    const ClockSnapshot s = snapshot_of(c.time);
+    EXPECT_EQ(s.time_line, c.line);
+    EXPECT_EQ(s.day_name, c.day_name);
+    EXPECT_EQ(s.date, c.date);
+    EXPECT_EQ(s.month, c.month);
+    EXPECT_EQ(s.hour, c.hour);
+    EXPECT_EQ(s.minute, c.minute);
+    EXPECT_EQ(s.year, c.year);
+  }
+}
+
+TEST(ClockSnapshot, NamesEveryWeekdayAndMonth) {
+  const char* weekdays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+  const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                          "jul", "aug", "sep", "oct", "nov", "dec"};
+  for (int d = 0; d < 7; ++d) EXPECT_EQ(snapshot_of({2000, 1, 1, 0, 0, 0, d}).day_name, weekdays[d]);
+  for (int m = 1; m <= 12; ++m) EXPECT_EQ(snapshot_of({2000, m, 1, 0, 0, 0, 0}).month, months[m - 1]);
+}
+
+TEST(ClockSnapshot, AClockThatCannotBeReadStopsTheRun) {
+  FakePlatform platform;
+  platform.clock_failure = "no clock";
+  ClockSnapshot snapshot;
+  EXPECT_EQ(take_clock_snapshot(platform, snapshot), Verdict::stop);
+  EXPECT_EQ(platform.output,
+            "\n\n    Cannot read the computer's clock: no clock.  Program WEEKRUN halted. \n\n");
+
+  FakePlatform garbled;
+  garbled.clock.month = 13;
+  EXPECT_EQ(take_clock_snapshot(garbled, snapshot), Verdict::stop);
+  EXPECT_NE(garbled.output.find("out of range"), std::string::npos);
+}
+
+TEST(CheckYear, RejectsYearsBefore1991) {
+  const char* kHalted =
+      "\n\n    Your computer's clock has an incorrect year."
+      "\n\n    Please check the Date and Time of the Computer's clock."
+      "\n\n    Program WEEKRUN halted. \n\n";
+  const struct {
+    LocalTime time;
+    Verdict verdict;
+  } cases[] = {
+      {{1990, 12, 31, 23, 59, 0, 1}, Verdict::stop},
+      {{1980, 1, 1, 0, 0, 0, 2}, Verdict::stop},
+      {{1991, 1, 1, 0, 0, 0, 2}, Verdict::go_on},
+      {{2026, 12, 22, 11, 0, 0, 2}, Verdict::go_on},
+  };
+  for (const auto& c : cases) {
+    FakePlatform console;
+    EXPECT_EQ(check_year(snapshot_of(c.time), console), c.verdict) << c.time.year;
+    EXPECT_EQ(console.output, c.verdict == Verdict::stop ? kHalted : "");
+  }
+}
+
+}  // namespace
+}  // namespace weekrun

@@ -1,0 +1,131 @@
+#include "conditions/not_time_window.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+
+namespace weekrun {
+namespace {
+
+using testing::FakePlatform;
+
+constexpr char kPath[] = "/boot/weekrun.DAT";
+constexpr char kSaved[] = "mon\n03\njun\n10\n20\n1991\n";
+constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
+constexpr char kNotTime[] =
+    "\n\n Invalid NOT-TIME Switch.  A valid not-time switch must"
+    "\n start with a `/n', followed by two, four digit times"
+    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
+constexpr char kTime[] =
+    "\n\n Invalid TIME parameter.  A valid parameter must"
+    "\n start with a `/n', followed by two, four digit times"
+    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
+constexpr char kDigit[] =
+    "\n\n Invalid TIME parameter.  A valid parameter must"
+    "\n start with a `/n', followed by two, four digit times"
+    "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n";
+constexpr char kMidnight[] =
+    "\n\n  Your stop execution time (the first time) must be smaller then your"
+    "\n  start time (the second time).  If you intend to set a "
+    "\n  execution time range that includes midnight, you must use two"
+    "\n  copies of WEEKRUN. Copy WEEKRUN.EXE to WEEKR#2.EXE, and place both"
+    "\n  statements in your autoexec.bat, the first one setting the start at"
+    "\n  2359, and the second one setting the stop time at 0000.  Example:"
+    "\n  WEEKRUN ALL 1 /N2200-2359 virscan c:"
+    "\n  WEEKR#2 ALL 1 /N0000-0700 virscan c:"
+    "\n\n";
+
+const BootRecord kLoaded{"fri", "31", "may", "17", "02", "1991"};
+
+struct Outcome {
+  Verdict verdict;
+  std::string printed;
+  std::string file;
+};
+
+Outcome check(const std::string& typed_switch, int hour, int minute) {
+  FakePlatform platform;
+  platform.files[kPath] = kSaved;
+  const RunParameters parameters =
+      build_run_parameters({"mon", "1", typed_switch}, CommandCase::keep);
+  const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, hour, minute, 30, 1});
+  const Verdict verdict = check_not_time(parameters, snapshot, kLoaded, kPath, platform);
+  return {verdict, platform.output, platform.files[kPath]};
+}
+
+TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
+  const struct {
+    const char* typed;
+    int hour, minute;
+    bool restricted;
+  } cases[] = {
+      {"/n0900-1400", 8, 59, false}, {"/n0900-1400", 9, 0, false},
+      {"/n0900-1400", 9, 1, true},   {"/n0900-1400", 13, 59, true},
+      {"/n0900-1400", 14, 0, false}, {"/n0900-1400", 23, 30, false},
+      {"/N0900-1400", 10, 20, true}, {"/n2200-2359", 22, 1, true},
+      {"/n2200-2359", 23, 58, true}, {"/n2200-2359", 23, 59, false},
+      {"/n2200-2359", 0, 0, false},  {"/n0000-0700", 0, 0, false},
+      {"/n0000-0700", 0, 1, true},   {"/n0000-0700", 6, 59, true},
+      {"/n0000-0700", 7, 0, false},  {"/n0000-0700", 23, 59, false},
+      {"/n1200-1200", 12, 0, false}, {"/n1200-1200", 11, 59, false},
+      {"/none", 10, 20, false},      {"/NONE", 3, 0, false},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = check(c.typed, c.hour, c.minute);
+    const std::string at = std::string(c.typed) + " at " + std::to_string(c.hour) + ":" +
+                           std::to_string(c.minute);
+    EXPECT_EQ(o.verdict, c.restricted ? Verdict::stop : Verdict::go_on) << at;
+    EXPECT_EQ(o.printed, c.restricted ? kRestricted : "") << at;
+    EXPECT_EQ(o.file, c.restricted ? format_boot_record(kLoaded, "\n") : kSaved) << at;
+  }
+}
+
+TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
+  const struct {
+    const char* typed;
+    const char* printed;
+  } cases[] = {
+      {"/none2", kNotTime},       {"/n900-1400", kNotTime},   {"/x0900-1400", kNotTime},
+      {"", kNotTime},             {"/n0900+1400", kNotTime},  {"/n0900-14000", kNotTime},
+      {"n/0900-1400", kNotTime},  {"/n09a0-1400", kDigit},    {"/n0900-140 ", kDigit},
+      {"/n-900-1400", kDigit},    {"/n2400-2500", kTime},     {"/n0960-1000", kTime},
+      {"/n0900-2400", kTime},     {"/n0900-1360", kTime},     {"/n1400-0900", kMidnight},
+      {"/n2359-0000", kMidnight},
+  };
+  for (const auto& c : cases) {
+    for (int hour : {0, 10, 23}) {
+      const Outcome o = check(c.typed, hour, 20);
+      EXPECT_EQ(o.verdict, Verdict::stop) << c.typed;
+      EXPECT_EQ(o.printed, c.printed) << c.typed;
+      EXPECT_EQ(o.file, kSaved) << c.typed;
+    }
+  }
+}
+
+TEST(CheckNotTime, ARestoreThatCannotBeWrittenIsReported) {
+  FakePlatform platform;
+  platform.unwritable[kPath] = "Input/output error";
+  const RunParameters parameters =
+      build_run_parameters({"mon", "1", "/n0900-1400"}, CommandCase::keep);
+  const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, 10, 20, 0, 1});
+  EXPECT_EQ(check_not_time(parameters, snapshot, kLoaded, kPath, platform), Verdict::stop);
+  EXPECT_EQ(platform.output,
+            "\n\n    Cannot write the data file /boot/weekrun.DAT: Input/output error."
+            "  Program WEEKRUN halted. \n\n");
+}
+
+TEST(IsDigitText, AcceptsOneDecimalDigit) {
+  for (const char* digit : {"0", "5", "9"}) {
+    FakePlatform console;
+    EXPECT_TRUE(is_digit_text(digit, console));
+    EXPECT_EQ(console.output, "");
+  }
+  for (const char* other : {"a", " ", "", "12", "/"}) {
+    FakePlatform console;
+    EXPECT_FALSE(is_digit_text(other, console)) << other;
+    EXPECT_EQ(console.output, kDigit);
+  }
+}
+
+}  // namespace
+}  // namespace weekrun
