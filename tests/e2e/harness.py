@@ -1,0 +1,93 @@
+"""Runs the real weekrun binary under faketime in a temporary directory."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BINARY = None  # set by main() from the command line
+
+BANNER = (
+    b"\n           *******************************************************"
+    b"\n           *                                                     *"
+    b"\n           *   Runs a command at boot on chosen days and hours   *"
+    b"\n           *   Usage: WEEKRUN day number /n_time-time program    *"
+    b"\n           *                    version 1.02                     *"
+    b"\n           *******************************************************\n\n"
+)
+NOT_FOUND = (
+    b"\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
+    b"\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n"
+)
+BOOTED_EARLIER = b"\n\n System booted earlier today.  Boot continuing\n\n"
+RESTRICTED = b"\n\n In restricted time range.  Continue normal boot.\n"
+FRIDAY = b"fri\n31\nmay\n17\n02\n1991\n"
+
+
+def record(day, date, month, hour, minute, year):
+    return "".join(f"{field}\n" for field in (day, date, month, hour, minute, year)).encode()
+
+
+class Workspace(unittest.TestCase):
+    """A temporary directory with a copy of the binary in it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="weekrun-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.marker = os.path.join(self.dir, "ran")
+
+    def copy(self, name="weekrun", directory=None):
+        directory = directory or self.dir
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, name)
+        shutil.copy(BINARY, path)
+        return path
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, content):
+        with open(self.path(name), "wb") as f:
+            f.write(content)
+
+    def command(self, word="ran"):
+        """Parameters that make the launched command leave a trace."""
+        return ["echo", word, ">>", self.marker]
+
+    def launches(self):
+        if not os.path.exists(self.marker):
+            return 0
+        with open(self.marker, "rb") as f:
+            return len(f.read().splitlines())
+
+    def start(self, program, parameters, clock, cwd=None, env=None, **popen):
+        """Starts `program` (as element 0 of the argument vector) at `clock`."""
+        full_env = dict(os.environ, TZ="UTC")
+        full_env.update(env or {})
+        return subprocess.Popen(
+            ["faketime", "-f", clock, program, *parameters],
+            cwd=cwd or self.dir,
+            env=full_env,
+            stdin=subprocess.DEVNULL,
+            **popen,
+        )
+
+    def run_at(self, program, parameters, clock, command_may_complain=False, **kwargs):
+        """Runs to the end; gives (standard output, exit status)."""
+        process = self.start(program, parameters, clock, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, **kwargs)
+        out, err = process.communicate(timeout=60)
+        if not command_may_complain:
+            self.assertEqual(err, b"", "nothing may go to standard error")
+        return out, process.returncode
+
+
+def main(argv):
+    global BINARY
+    BINARY = os.path.abspath(argv[1])
+    unittest.main(argv=[argv[0]] + argv[2:], verbosity=2)

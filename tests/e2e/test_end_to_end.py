@@ -1,0 +1,242 @@
+"""The real binary, its exact output, exit status and data file."""
+
+import fcntl
+import os
+import subprocess
+import sys
+
+from harness import (BANNER, BOOTED_EARLIER, FRIDAY, NOT_FOUND, RESTRICTED, Workspace, main,
+                     record)
+
+MONDAY_0815 = "1991-06-03 08:15:42"
+
+
+def heading(time_line, echo):
+    return BANNER + time_line + b"\n" + echo + b"\n"
+
+
+class RoadOfOneBoot(Workspace):
+    def setUp(self):
+        super().setUp()
+        self.program = self.copy("WEEKRUN.EXE")
+        self.write("WEEKRUN.DAT", FRIDAY)
+        self.line = ["MON", "1", "/n0900-1400", *self.command()]
+        self.echo = b"mon,1,/n0900-1400,echo ran >> " + self.marker.encode()
+
+    def test_first_then_second_boot(self):
+        out, status = self.run_at(self.program, self.line, MONDAY_0815)
+        self.assertEqual(out, heading(b"mon jun 03 08:15:42 1991", self.echo))
+        self.assertEqual(status, 0)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+
+        out, status = self.run_at(self.program, self.line, "1991-06-03 10:20:00")
+        self.assertEqual(out, heading(b"mon jun 03 10:20:00 1991", self.echo) + BOOTED_EARLIER)
+        self.assertEqual(status, 1)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "10", "20", "1991"))
+
+    def test_restricted_first_boot_then_a_boot_after_the_range(self):
+        out, status = self.run_at(self.program, self.line, "1991-06-03 10:20:00")
+        self.assertEqual(out, heading(b"mon jun 03 10:20:00 1991", self.echo) + RESTRICTED)
+        self.assertEqual(status, 1)
+        self.assertEqual(self.read("WEEKRUN.DAT"), FRIDAY)
+        self.assertEqual(self.launches(), 0)
+
+        out, status = self.run_at(self.program, self.line, "1991-06-03 14:30:00")
+        self.assertEqual(out, heading(b"mon jun 03 14:30:00 1991", self.echo))
+        self.assertEqual(status, 0)
+        self.assertEqual(self.launches(), 1)
+
+
+class ClockAndDataFile(Workspace):
+    def test_fewer_than_three_parameters_touch_nothing(self):
+        program = self.copy()
+        for parameters in ([], ["mon"], ["mon", "1"], ["--help"]):
+            out, status = self.run_at(program, parameters, MONDAY_0815)
+            self.assertEqual(status, 1)
+            self.assertTrue(out.startswith(BANNER + b"\nInsufficient number of parameters. \n\n"))
+            self.assertTrue(out.endswith(b"keep track of the last\ntime they ran."))
+        self.assertEqual(os.listdir(self.dir), ["weekrun"])
+
+    def test_a_year_before_1991_leaves_the_data_file_untouched(self):
+        program = self.copy()
+        self.write("weekrun.DAT", FRIDAY)
+        before = os.stat(self.path("weekrun.DAT"))
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()],
+                                  "1990-12-31 23:59:00")
+        self.assertEqual(status, 1)
+        self.assertEqual(
+            out,
+            heading(b"mon dec 31 23:59:00 1990", b"all,0,/none,echo ran >> " + self.marker.encode())
+            + b"\n\n    Your computer's clock has an incorrect year."
+            b"\n\n    Please check the Date and Time of the Computer's clock."
+            b"\n\n    Program WEEKRUN halted. \n\n")
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        self.assertEqual(os.stat(self.path("weekrun.DAT")).st_ino, before.st_ino)
+        self.assertEqual(self.launches(), 0)
+
+    def test_first_run_ever_creates_the_data_file(self):
+        program = self.copy()
+        out, status = self.run_at(program, ["any", "0", "/none"], MONDAY_0815)
+        self.assertEqual(out, heading(b"mon jun 03 08:15:42 1991", b"any,0,/none,") + NOT_FOUND)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT"])
+
+    def test_a_directory_in_place_of_the_data_file_stops_the_run(self):
+        program = self.copy()
+        os.mkdir(self.path("weekrun.DAT"))
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
+        self.assertEqual(status, 1)
+        self.assertTrue(out.endswith(
+            b"\n\n    Cannot read the data file " + self.path("weekrun.DAT").encode() +
+            b": Is a directory.  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(self.launches(), 0)
+        self.assertTrue(os.path.isdir(self.path("weekrun.DAT")))
+
+    def test_a_data_file_that_cannot_be_written_stops_the_run_and_is_kept(self):
+        program = self.copy()
+        self.write("weekrun.DAT", FRIDAY)
+        os.mkdir(self.path("weekrun.DAT.tmp"))  # blocks the write even for root
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
+        self.assertEqual(status, 1)
+        self.assertIn(b"\n\n    Cannot write the data file " + self.path("weekrun.DAT").encode() +
+                      b": Is a directory.  Program WEEKRUN halted. \n\n", out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        self.assertEqual(self.launches(), 0)
+
+    def test_crlf_and_seventh_lines_are_read_and_six_lines_written(self):
+        program = self.copy()
+        self.write("weekrun.DAT", b"mon\r\n03\r\njun\r\n07\r\n00\r\n1991\r\nextra\r\n")
+        out, status = self.run_at(program, ["mon", "1", "/none", *self.command()], MONDAY_0815)
+        self.assertTrue(out.endswith(BOOTED_EARLIER))
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+
+    def test_a_linked_data_file_stays_a_link(self):
+        program = self.copy()
+        os.mkdir(self.path("store"))
+        with open(self.path("store/real.DAT"), "wb") as f:
+            f.write(FRIDAY)
+        os.symlink("store/real.DAT", self.path("weekrun.DAT"))
+        self.run_at(program, ["mon", "1", "/none", *self.command()], MONDAY_0815)
+        self.assertTrue(os.path.islink(self.path("weekrun.DAT")))
+        self.assertEqual(self.read("store/real.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(sorted(os.listdir(self.path("store"))), ["real.DAT"])
+
+    def test_a_temporary_file_left_behind_is_reused(self):
+        program = self.copy()
+        self.write("weekrun.DAT", FRIDAY)
+        self.write("weekrun.DAT.tmp", b"half a rec")
+        self.run_at(program, ["mon", "1", "/none"], MONDAY_0815)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT"])
+
+    def test_a_run_that_cannot_get_the_lock_gives_up(self):
+        program = self.copy()
+        self.write("weekrun.DAT", FRIDAY)
+        holder = os.open(self.dir, os.O_RDONLY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
+        finally:
+            os.close(holder)
+        self.assertEqual(status, 1)
+        self.assertTrue(out.endswith(
+            b"\n\n    Cannot lock the data file " + self.path("weekrun.DAT").encode() +
+            b": another run kept it locked for 5 seconds.  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        self.assertEqual(self.launches(), 0)
+
+
+class Copies(Workspace):
+    """Each copy, by the name it was started under, keeps its own data file."""
+
+    def test_two_copies_keep_their_own_data_files(self):
+        first, second = self.copy("weekrun1"), self.copy("weekrun2")
+        self.run_at(first, ["all", "1", "/n2200-2359", *self.command("first")], MONDAY_0815)
+        self.run_at(second, ["all", "1", "/n0000-0700", *self.command("second")], MONDAY_0815)
+        self.assertEqual(self.launches(), 2)
+        self.assertEqual(self.read("weekrun1.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(self.read("weekrun2.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+
+    def test_a_symbolic_link_under_another_name_is_another_copy(self):
+        self.copy()
+        os.symlink("weekrun", self.path("wr2"))
+        self.write("weekrun.DAT", record("mon", "03", "jun", "07", "00", "1991"))
+        out, status = self.run_at(self.path("wr2"), ["mon", "1", "/none", *self.command()],
+                                  MONDAY_0815)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(self.read("wr2.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "07", "00", "1991"))
+
+    def test_invoked_by_bare_name_through_path(self):
+        bin_dir = os.path.join(self.dir, "bin")
+        self.copy(directory=bin_dir)
+        elsewhere = os.path.join(self.dir, "elsewhere")
+        os.mkdir(elsewhere)
+        os.mkdir(os.path.join(self.dir, "first"))  # on PATH, but holds no weekrun
+        env = {"PATH": os.pathsep.join([os.path.join(self.dir, "first"), bin_dir,
+                                        os.environ["PATH"]])}
+        out, status = self.run_at("weekrun", ["any", "0", "/none"], MONDAY_0815, cwd=elsewhere,
+                                  env=env)
+        self.assertEqual(status, 0)
+        self.assertEqual(os.listdir(elsewhere), [])
+        self.assertEqual(sorted(os.listdir(bin_dir)), ["weekrun", "weekrun.DAT"])
+
+    def test_invoked_by_a_relative_path(self):
+        os.mkdir(self.path("sub"))
+        self.copy(directory=self.path("sub"))
+        self.run_at("sub/weekrun", ["any", "0", "/none"], MONDAY_0815)
+        self.assertTrue(os.path.exists(self.path("sub/weekrun.DAT")))
+
+
+class Launch(Workspace):
+    def test_the_commands_status_becomes_the_exit_status(self):
+        program = self.copy()
+        cases = [(["exit", "3"], 3), (["true"], 0), ([], 0), (["no-such-command-here"], 127),
+                 (["kill", "-TERM", "$$"], 128 + 15)]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                _, status = self.run_at(program, ["all", "0", "/none", *command], MONDAY_0815,
+                                       command_may_complain=True)
+                self.assertEqual(status, expected)
+
+    def test_case_and_arguments_reach_the_shell_as_typed(self):
+        program = self.copy()
+        script = self.path("Backup.sh")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nprintf "%s|" "$@" > "$(dirname "$0")/args"\n')
+        os.chmod(script, 0o755)
+        out, status = self.run_at(program, ["ALL", "0", "/NONE", script, "-R", "'two words'"],
+                                  MONDAY_0815)
+        self.assertEqual(status, 0)
+        self.assertIn(b"all,0,/none," + script.encode() + b" -R 'two words'\n", out)
+        self.assertEqual(self.read("args"), b"-R|two words|")
+
+    def test_our_output_comes_first_when_standard_output_is_a_file(self):
+        program = self.copy()
+        log = self.path("boot.log")
+        with open(log, "wb") as f:
+            process = self.start(program, ["all", "0", "/none", "echo", "from-the-command"],
+                                 MONDAY_0815, stdout=f, stderr=subprocess.STDOUT)
+            self.assertEqual(process.wait(timeout=60), 0)
+        with open(log, "rb") as f:
+            self.assertEqual(
+                f.read(),
+                heading(b"mon jun 03 08:15:42 1991", b"all,0,/none,echo from-the-command")
+                + NOT_FOUND + b"from-the-command\n")
+
+    def test_parameters_of_any_bytes(self):
+        program = self.copy()
+        odd = ["", "\x01\x7f", "\u00e9t\u00e9", "x" * 100000, "/n09\t0-1400"]
+        for parameter in odd:
+            for position in range(3):
+                parameters = ["all", "0", "/none"]
+                parameters[position] = parameter
+                _, status = self.run_at(program, parameters, MONDAY_0815)
+                self.assertIn(status, (0, 1))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
