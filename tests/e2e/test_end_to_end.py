@@ -113,6 +113,16 @@ class ClockAndDataFile(Workspace):
         self.assertTrue(out.endswith(BOOTED_EARLIER))
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
 
+    def test_a_gigabyte_data_file_of_one_token_is_read_only_at_its_start(self):
+        program = self.copy()
+        with open(self.path("weekrun.DAT"), "wb") as f:
+            f.truncate(1 << 30)  # sparse: a gigabyte of NUL bytes, no white space
+        out, status = self.run_at(program, ["mon", "1", "/n0900-1400", *self.command()],
+                                  "1991-06-03 10:20:00")
+        self.assertTrue(out.endswith(RESTRICTED))
+        self.assertEqual(self.read("weekrun.DAT"), b"\0" * 64 + b"\n" * 6)
+        self.assertEqual(self.launches(), 0)
+
     def test_a_linked_data_file_stays_a_link(self):
         program = self.copy()
         os.mkdir(self.path("store"))
