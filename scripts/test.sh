@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev faketime python3 clang libclang-rt-14-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev faketime python3 clang libclang-rt-14-dev
+  man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and checks that the installed program runs
+# and that its manual page renders without warnings.
+set -euo pipefail
+build_dir=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+test -x "$prefix/bin/weekrun"
+test -f "$prefix/share/man/man1/weekrun.1"
+
+set +e
+out=$("$prefix/bin/weekrun" --help)
+status=$?
+set -e
+[ "$status" = 1 ] || { echo "weekrun --help ended with $status"; exit 1; }
+grep -q "Insufficient number of parameters" <<<"$out"
+[ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "usage run wrote a data file"; exit 1; }
+
+"$prefix/bin/weekrun" any 0 /none true >/dev/null
+test -f "$prefix/bin/weekrun.DAT"
+
+warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/weekrun.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "man warnings: $warnings"; exit 1; }
+MANWIDTH=80 man -l "$prefix/share/man/man1/weekrun.1" | grep -q "EXIT STATUS"
+echo "installed and rendered"
