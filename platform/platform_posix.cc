@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -83,11 +84,22 @@ class PosixPlatform final : public Platform {
     unlock_file();
   }
 
-  void print(std::string_view text) override { output_.append(text); }
+  void print(std::string_view text) override {
+    if (text.size() > sizeof output_ - used_) {
+      flush();
+      if (text.size() > sizeof output_) {
+        write_all(STDOUT_FILENO, text.data(), text.size());
+        return;
+      }
+    }
+    std::memcpy(output_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
 
+  // A run's texts fit in the buffer, so standard output sees one write.
   void flush() override {
-    write_all(STDOUT_FILENO, output_.data(), output_.size());
-    output_.clear();
+    write_all(STDOUT_FILENO, output_, used_);
+    used_ = 0;
   }
 
   bool read_clock(LocalTime& now, std::string& reason) override {
@@ -114,8 +126,8 @@ class PosixPlatform final : public Platform {
   // The path the program was started by, made absolute but with links kept:
   // a link under another name is another copy with a data file of its own.
   std::string own_path(const std::string& argument_zero) override {
+    if (!argument_zero.empty() && argument_zero[0] == '/') return argument_zero;
     if (argument_zero.find('/') != std::string::npos) {
-      if (argument_zero[0] == '/') return argument_zero;
       const std::string cwd = current_directory();
       if (!cwd.empty()) return join(cwd, argument_zero);
     } else if (!argument_zero.empty()) {
@@ -135,10 +147,10 @@ class PosixPlatform final : public Platform {
       result.reason = reason_of(errno);
       return result;
     }
-    result.content.resize(limit);
-    std::size_t got = 0;
-    while (got < limit) {
-      const ssize_t n = read(fd, &result.content[got], limit - got);
+    char buffer[4096];
+    while (result.content.size() < limit) {
+      const ssize_t n =
+          read(fd, buffer, std::min(sizeof buffer, limit - result.content.size()));
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -146,10 +158,9 @@ class PosixPlatform final : public Platform {
         close(fd);
         return result;
       }
-      got += static_cast<std::size_t>(n);
+      result.content.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
-    result.content.resize(got);
     result.status = FileRead::Status::ok;
     return result;
   }
@@ -270,14 +281,18 @@ class PosixPlatform final : public Platform {
     return error == 0 ? std::string() : reason_of(error);
   }
 
-  std::string output_;
+  char output_[8192];
+  std::size_t used_ = 0;
   int lock_fd_ = -1;
   std::string locked_directory_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> make_system_platform() { return std::make_unique<PosixPlatform>(); }
+// Not make_unique: that would zero the output buffer, a cost at every boot.
+std::unique_ptr<Platform> make_system_platform() {
+  return std::unique_ptr<Platform>(new PosixPlatform);
+}
 
 std::vector<std::string> system_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

@@ -29,11 +29,19 @@ Verdict write_record(Platform& platform, const std::string& path, const BootReco
 }  // namespace
 
 std::string data_file_path_for(std::string_view own_path) {
-  const std::size_t name_start = own_path.find_last_of("/\\") + 1;  // npos + 1 is 0
-  const std::size_t dot = own_path.rfind('.');
-  const bool has_extension = dot != std::string_view::npos && dot > name_start;
-  std::string path(has_extension ? own_path.substr(0, dot) : own_path);
-  return path + ".DAT";
+  // Both separators count, so that 'C:\UTIL\WEEKRUN.EXE' works everywhere.
+  std::size_t end = own_path.size();
+  for (std::size_t i = own_path.size(); i > 0; --i) {
+    const char c = own_path[i - 1];
+    if (c == '/' || c == '\\') break;
+    if (c == '.' && i > 1 && own_path[i - 2] != '/' && own_path[i - 2] != '\\') {
+      end = i - 1;
+      break;
+    }
+  }
+  std::string path(own_path.substr(0, end));
+  path += ".DAT";
+  return path;
 }
 
 BootRecord parse_boot_record(std::string_view text) {

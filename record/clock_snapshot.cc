@@ -8,13 +8,15 @@ namespace {
 constexpr char kWeekdays[] = "SunMonTueWedThuFriSat";
 constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
+// Zero-padded to `width`; wider when the value needs it.
 void append_number(std::string& line, int value, int width) {
-  std::string digits;
-  for (int i = 0; i < width || value > 0; ++i) {
-    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+  char digits[12];
+  int count = 0;
+  for (; count < width || value > 0; ++count) {
+    digits[count] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  line += digits;
+  while (count > 0) line += digits[--count];
 }
 
 bool in_range(const LocalTime& t) {
@@ -28,6 +30,7 @@ bool in_range(const LocalTime& t) {
 
 ClockSnapshot snapshot_of(const LocalTime& now) {
   std::string line;
+  line.reserve(32);
   line.append(kWeekdays + now.weekday * 3, 3);
   line += ' ';
   line.append(kMonths + (now.month - 1) * 3, 3);
