@@ -32,8 +32,11 @@ def record(day, date, month, hour, minute, year):
 class Workspace(unittest.TestCase):
     """A temporary directory with a copy of the binary in it."""
 
+    launcher = []  # what starts the program, such as ["wine"]
+    parent = None  # where the temporary directory goes
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="weekrun-e2e-")
+        self.dir = tempfile.mkdtemp(prefix="weekrun-e2e-", dir=self.parent)
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.marker = os.path.join(self.dir, "ran")
 
@@ -70,7 +73,7 @@ class Workspace(unittest.TestCase):
         full_env = dict(os.environ, TZ="UTC")
         full_env.update(env or {})
         return subprocess.Popen(
-            ["faketime", "-f", clock, program, *parameters],
+            ["faketime", "-f", clock, *self.launcher, program, *parameters],
             cwd=cwd or self.dir,
             env=full_env,
             stdin=subprocess.DEVNULL,

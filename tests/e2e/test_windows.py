@@ -1,0 +1,105 @@
+"""weekrun.exe under Wine, with a real cmd.exe and the clock set by faketime."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import harness
+from harness import Workspace, main
+
+PREFIX = None
+
+
+def crlf(text):
+    return text.replace(b"\n", b"\r\n")
+
+
+def record(*fields):
+    return b"".join(field.encode() + b"\r\n" for field in fields)
+
+
+def setUpModule():
+    global PREFIX
+    PREFIX = tempfile.mkdtemp(prefix="weekrun-wine-")
+    os.environ.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    subprocess.run(["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True, timeout=300)
+    subprocess.run(["wineserver", "-w"], check=True, timeout=300)
+    # A server started outside faketime, and a first program run there too:
+    # a frozen clock would stall the timers of the prefix's first start.
+    subprocess.run(["wineserver", "-p"], check=True, timeout=60)
+    subprocess.run(["wine", "cmd", "/c", "exit"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=300)
+
+
+def tearDownModule():
+    subprocess.run(["wineserver", "-k"], check=False, timeout=60)
+    shutil.rmtree(PREFIX, True)
+
+
+class Windows(Workspace):
+    launcher = ["wine"]
+
+    def setUp(self):
+        self.parent = os.path.join(PREFIX, "drive_c")
+        super().setUp()
+        self.windows_dir = "C:\\" + os.path.basename(self.dir)
+
+    def program(self, name="WEEKRUN.EXE"):
+        self.copy(name)
+        return self.windows_dir + "\\" + name
+
+    def run_at(self, program, parameters, clock, **kwargs):
+        return super().run_at(program, parameters, clock, command_may_complain=True, **kwargs)
+
+    def test_road_of_one_boot(self):
+        program = self.program()
+        self.write("WEEKRUN.DAT", b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n")
+        out, status = self.run_at(program, ["MON", "1", "/n0900-1400", "ECHO", "Ran", "Here"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(out, crlf(harness.BANNER + b"mon jun 03 08:15:42 1991\n"
+                                   b"mon,1,/n0900-1400,echo ran here\n") + b"ran here\r\n")
+        self.assertEqual(status, 0)
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+
+        out, status = self.run_at(program, ["MON", "1", "/n0900-1400", "ECHO", "Ran"],
+                                  "1991-06-03 10:20:00")
+        self.assertTrue(out.endswith(crlf(harness.BOOTED_EARLIER)))
+        self.assertEqual(status, 1)
+
+    def test_the_exit_status_of_cmd(self):
+        program = self.program()
+        for command, expected in ((["exit", "3"], 3), (["EXIT", "0"], 0), ([], 0)):
+            with self.subTest(command=command):
+                _, status = self.run_at(program, ["all", "0", "/none", *command],
+                                        "1991-06-03 08:15:42")
+                self.assertEqual(status, expected)
+
+    def test_copies_side_by_side_keep_their_own_data_files(self):
+        first, second = self.program("WEEKRUN.EXE"), self.program("WEEKR#2.EXE")
+        self.run_at(first, ["all", "1", "/n2200-2359", "rem"], "1991-06-03 08:15:42")
+        self.run_at(second, ["all", "1", "/n0000-0700", "rem"], "1991-06-03 09:30:00")
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(self.read("WEEKR#2.DAT"), record("mon", "03", "jun", "09", "30", "1991"))
+
+    def test_an_lf_data_file_is_read_and_rewritten_with_crlf(self):
+        program = self.program()
+        self.write("WEEKRUN.DAT", b"mon\n03\njun\n07\n00\n1991\n")
+        out, status = self.run_at(program, ["mon", "1", "/none", "rem"], "1991-06-03 08:15:42")
+        self.assertTrue(out.endswith(crlf(harness.BOOTED_EARLIER)))
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["WEEKRUN.DAT", "WEEKRUN.EXE"])
+
+    def test_names_and_parameters_outside_ascii(self):
+        program = self.program("WÉEKRUN.EXE")
+        out, status = self.run_at(program, ["all", "0", "/none", "rem", "café"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(status, 0)
+        self.assertIn("all,0,/none,rem café\r\n".encode(), out)
+        self.assertEqual(self.read("WÉEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
