@@ -1,9 +1,10 @@
-// The platform on Linux and other POSIX systems.
+// The platform on Linux.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,28 @@ extern char** environ;
 
 namespace weekrun {
 namespace {
+
+// The calls of every run, made directly: the C library's wrapper for each
+// costs a symbol lookup at its first call, more than the call itself. The
+// clock stays with the C library, where faketime sets it for the tests.
+namespace sys {
+int open(const char* path, int flags, mode_t mode = 0) {
+  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+int close(int fd) { return static_cast<int>(syscall(SYS_close, fd)); }
+ssize_t read(int fd, void* buffer, std::size_t size) { return syscall(SYS_read, fd, buffer, size); }
+ssize_t write(int fd, const void* data, std::size_t size) {
+  return syscall(SYS_write, fd, data, size);
+}
+int fsync(int fd) { return static_cast<int>(syscall(SYS_fsync, fd)); }
+int flock(int fd, int operation) { return static_cast<int>(syscall(SYS_flock, fd, operation)); }
+int rename(const char* from, const char* to) {
+  return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+ssize_t readlink(const char* path, char* buffer, std::size_t size) {
+  return syscall(SYS_readlinkat, AT_FDCWD, path, buffer, size);
+}
+}  // namespace sys
 
 constexpr unsigned kLockWaitSeconds = 5;
 constexpr int kMostLinksFollowed = 40;
@@ -54,7 +77,7 @@ std::string link_target(const std::string& path) {
   std::string current = path;
   for (int i = 0; i < kMostLinksFollowed; ++i) {
     char buffer[PATH_MAX];
-    const ssize_t n = readlink(current.c_str(), buffer, sizeof buffer);
+    const ssize_t n = sys::readlink(current.c_str(), buffer, sizeof buffer);
     if (n < 0 || n == static_cast<ssize_t>(sizeof buffer)) break;
     const std::string link(buffer, static_cast<std::size_t>(n));
     current = link[0] == '/' ? link : join(directory_of(current), link);
@@ -64,7 +87,7 @@ std::string link_target(const std::string& path) {
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = sys::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -135,13 +158,13 @@ class PosixPlatform final : public Platform {
       if (!found.empty()) return found;
     }
     char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+    const ssize_t n = sys::readlink("/proc/self/exe", buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : argument_zero;
   }
 
   FileRead read_file(const std::string& path, std::size_t limit) override {
     FileRead result;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       result.status = errno == ENOENT ? FileRead::Status::missing : FileRead::Status::failed;
       result.reason = reason_of(errno);
@@ -150,17 +173,17 @@ class PosixPlatform final : public Platform {
     char buffer[4096];
     while (result.content.size() < limit) {
       const ssize_t n =
-          read(fd, buffer, std::min(sizeof buffer, limit - result.content.size()));
+          sys::read(fd, buffer, std::min(sizeof buffer, limit - result.content.size()));
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
         result.reason = reason_of(errno);
-        close(fd);
+        sys::close(fd);
         return result;
       }
       result.content.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
+    sys::close(fd);
     result.status = FileRead::Status::ok;
     return result;
   }
@@ -171,16 +194,16 @@ class PosixPlatform final : public Platform {
   std::string replace_file(const std::string& path, std::string_view content) override {
     const std::string target = link_target(path);
     const std::string temporary = target + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+    const int fd = sys::open(temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return reason_of(errno);
-    if (!write_all(fd, content.data(), content.size()) || fsync(fd) != 0) {
+    if (!write_all(fd, content.data(), content.size()) || sys::fsync(fd) != 0) {
       const int error = errno;
-      close(fd);
+      sys::close(fd);
       unlink(temporary.c_str());
       return reason_of(error);
     }
-    if (close(fd) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
+    if (sys::close(fd) != 0 || sys::rename(temporary.c_str(), target.c_str()) != 0) {
       const int error = errno;
       unlink(temporary.c_str());
       return reason_of(error);
@@ -191,12 +214,12 @@ class PosixPlatform final : public Platform {
   std::string lock_file(const std::string& path) override {
     unlock_file();
     const std::string directory = directory_of(path);
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return reason_of(errno);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const std::string reason = errno == EWOULDBLOCK ? wait_for_lock(fd) : reason_of(errno);
       if (!reason.empty()) {
-        close(fd);
+        sys::close(fd);
         return reason;
       }
     }
@@ -207,7 +230,7 @@ class PosixPlatform final : public Platform {
 
   void unlock_file() override {
     if (lock_fd_ < 0) return;
-    close(lock_fd_);
+    sys::close(lock_fd_);
     lock_fd_ = -1;
   }
 
@@ -258,7 +281,7 @@ class PosixPlatform final : public Platform {
     sigemptyset(&quiet.sa_mask);
     sigaction(SIGALRM, &quiet, &previous);
     alarm(kLockWaitSeconds);
-    const int rc = flock(fd, LOCK_EX);
+    const int rc = sys::flock(fd, LOCK_EX);
     const int error = errno;
     alarm(0);
     sigaction(SIGALRM, &previous, nullptr);
@@ -272,12 +295,12 @@ class PosixPlatform final : public Platform {
   std::string sync_directory(const std::string& directory) {
     int fd = lock_fd_;
     if (fd < 0 || directory != locked_directory_) {
-      fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fd = sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) return reason_of(errno);
     }
     // Some file systems cannot sync a directory; the rename stands all the same.
-    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    if (fd != lock_fd_) close(fd);
+    const int error = sys::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    if (fd != lock_fd_) sys::close(fd);
     return error == 0 ? std::string() : reason_of(error);
   }
 
