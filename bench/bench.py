@@ -34,10 +34,12 @@ def build(work):
                     "-DWEEKRUN_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2)], check=True,
                    stdout=subprocess.DEVNULL)
-    floor = os.path.join(work, "io_floor")
-    subprocess.run(["cc", "-O2", "-o", floor, os.path.join(ROOT, "bench", "io_floor.c")],
-                   check=True)
-    return os.path.join(build_dir, "weekrun"), floor
+    programs = []
+    for name in ("io_floor", "spawn_floor"):
+        programs.append(os.path.join(work, name))
+        subprocess.run(["cc", "-O2", "-o", programs[-1],
+                        os.path.join(ROOT, "bench", name + ".c")], check=True)
+    return (os.path.join(build_dir, "weekrun"), *programs)
 
 
 class Arm:
@@ -122,7 +124,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="weekrun-bench-")
     try:
-        weekrun_built, floor = build(work)
+        weekrun_built, floor, spawner = build(work)
         weekrun = os.path.join(work, "weekrun")
         shutil.copy(weekrun_built, weekrun)
         data = os.path.join(work, "weekrun.DAT")
@@ -150,13 +152,14 @@ def main():
         true = Arm("/bin/true", ["/bin/true"])
         io_floor = Arm("I/O floor", [floor, work, "floor.DAT"])
         shell = Arm("sh -c true", ["/bin/sh", "-c", "true"])
+        spawn = Arm("spawn floor", [spawner])
 
         # The booted-earlier arm needs a run already counted today.
         linker(normal, data)()
         subprocess.run([weekrun, "all", "0", "/none"], env=ENV, stdout=subprocess.DEVNULL,
                        check=True)
 
-        arms = [true, io_floor, shell, reject, booted, restricted, launch, reject_big]
+        arms = [true, io_floor, shell, spawn, reject, booted, restricted, launch, reject_big]
         alternate(arms, rounds)
         counts = {arm.name: arm.instructions() for arm in arms}
         peaks = {arm.name: arm.peak_kib(peak_runs) for arm in arms}
@@ -186,6 +189,12 @@ def main():
     rows.append(("launch of true / (rejection run + sh -c true), wall time",
                  f"{launch.median_us():.0f} / {floor_sum:.0f} us",
                  ratio(launch.median_us(), floor_sum), 1.1))
+    # A program that does nothing but start `sh -c true` and wait: what the
+    # wait itself adds over the two processes run one after the other.
+    alone = true.median_us() + shell.median_us()
+    rows.append(("spawn floor / (/bin/true + sh -c true), wall time",
+                 f"{spawn.median_us():.0f} / {alone:.0f} us", ratio(spawn.median_us(), alone),
+                 None))
     rows.append(("rejection run: 64 MiB data file / normal, wall time",
                  f"{reject_big.median_us():.0f} / {reject.median_us():.0f} us",
                  ratio(reject_big.median_us(), reject.median_us()), 1.1))
@@ -202,6 +211,7 @@ def main():
         goal = f"<= {target}" if target else "-"
         print(f"| {name} | {figures} | {shown} | {goal} | "
               f"{verdict(value, target) if target else '-'} |")
+    print(f"| I/O floor, peak memory | {peaks[io_floor.name]} KiB | - | - | - |")
     print(f"| binary size | {size} bytes | - | - | - |")
     print(f"| launch of true, wall time | {launch.median_us():.0f} us | - | - | - |")
     print(f"| sh -c true, wall time | {shell.median_us():.0f} us | - | - | - |")
