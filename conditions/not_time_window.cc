@@ -5,26 +5,22 @@
 namespace weekrun {
 namespace {
 
-constexpr char kExample[] =
-    "\n start with a `/n', followed by two, four digit times";
+constexpr char kExample[] = "\n start with a `/n', followed by two, four digit times";
+constexpr char kMilitaryTime[] =
+    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
 
 void print_not_time_text(Console& console) {
   console.print("\n\n Invalid NOT-TIME Switch.  A valid not-time switch must");
   console.print(kExample);
-  console.print("\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n");
+  console.print(kMilitaryTime);
 }
 
-void print_time_text(Console& console) {
+// The digit text differs from the time text only by the "kin" of its last line.
+void print_time_text(Console& console, bool for_a_digit = false) {
   console.print("\n\n Invalid TIME parameter.  A valid parameter must");
   console.print(kExample);
-  console.print("\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n");
-}
-
-// Differs from the time text only by the "kin" of its last line.
-void print_digit_text(Console& console) {
-  console.print("\n\n Invalid TIME parameter.  A valid parameter must");
-  console.print(kExample);
-  console.print("\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n");
+  console.print(for_a_digit ? "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n"
+                            : kMilitaryTime);
 }
 
 void print_midnight_text(Console& console) {
@@ -52,7 +48,7 @@ long hhmm(const std::string& hour, const std::string& minute) {
 
 bool is_digit_text(const std::string& text, Console& console) {
   if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return true;
-  print_digit_text(console);
+  print_time_text(console, /*for_a_digit=*/true);
   return false;
 }
 
