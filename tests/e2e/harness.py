@@ -1,5 +1,6 @@
 """Runs the real weekrun binary under faketime in a temporary directory."""
 
+import glob
 import os
 import shutil
 import subprocess
@@ -7,6 +8,11 @@ import tempfile
 import unittest
 
 BINARY = None  # set by main() from the command line
+
+# faketime's library, preloaded directly: the `faketime` wrapper would put a
+# process of its own between a test and the program, which a kill would hit.
+LIBFAKETIME = (glob.glob("/usr/lib/*/faketime/libfaketime.so.1") or
+               glob.glob("/usr/lib/faketime/libfaketime.so.1") or [None])[0]
 
 BANNER = (
     b"\n           *******************************************************"
@@ -69,11 +75,13 @@ class Workspace(unittest.TestCase):
             return len(f.read().splitlines())
 
     def start(self, program, parameters, clock, cwd=None, env=None, **popen):
-        """Starts `program` (as element 0 of the argument vector) at `clock`."""
-        full_env = dict(os.environ, TZ="UTC")
+        """Starts `program` (as element 0 of the argument vector) with its
+        clock frozen at `clock`."""
+        self.assertIsNotNone(LIBFAKETIME, "faketime is not installed")
+        full_env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=clock)
         full_env.update(env or {})
         return subprocess.Popen(
-            ["faketime", "-f", clock, *self.launcher, program, *parameters],
+            [*self.launcher, program, *parameters],
             cwd=cwd or self.dir,
             env=full_env,
             stdin=subprocess.DEVNULL,
