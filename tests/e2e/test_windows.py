@@ -92,6 +92,20 @@ class Windows(Workspace):
         self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["WEEKRUN.DAT", "WEEKRUN.EXE"])
 
+    def test_simultaneous_first_boots_launch_once(self):
+        program = self.program()
+        self.write("WEEKRUN.DAT", b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n")
+        marker = self.windows_dir + "\\ran.txt"
+        runs = [self.start(program, ["all", "1", "/none", "echo", "ran>>" + marker],
+                           "1991-06-03 08:15:42", stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL)
+                for _ in range(40)]
+        statuses = sorted(run.wait(timeout=120) for run in runs)
+        for run in runs:
+            run.stdout.close()
+        self.assertEqual(statuses, [0] + [1] * 39)
+        self.assertEqual(self.read("ran.txt").count(b"ran"), 1)
+
     def test_names_and_parameters_outside_ascii(self):
         program = self.program("WÉEKRUN.EXE")
         out, status = self.run_at(program, ["all", "0", "/none", "rem", "café"],
