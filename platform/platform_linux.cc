@@ -100,9 +100,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 void on_alarm(int) {}
 
-class PosixPlatform final : public Platform {
+class LinuxPlatform final : public Platform {
  public:
-  ~PosixPlatform() override {
+  ~LinuxPlatform() override {
     flush();
     unlock_file();
   }
@@ -314,7 +314,7 @@ class PosixPlatform final : public Platform {
 
 // Not make_unique: that would zero the output buffer, a cost at every boot.
 std::unique_ptr<Platform> make_system_platform() {
-  return std::unique_ptr<Platform>(new PosixPlatform);
+  return std::unique_ptr<Platform>(new LinuxPlatform);
 }
 
 std::vector<std::string> system_arguments(int argc, char** argv) {

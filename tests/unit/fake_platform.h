@@ -21,6 +21,8 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> unwritable;    // path to reason
   std::string lock_failure;
   bool locked = false;
+  bool locked_during_read = false;
+  bool unlocked_write = false;  // a write made without the lock held
   int writes = 0;
 
   std::string output;
@@ -46,6 +48,7 @@ class FakePlatform : public Platform {
   std::string own_path(const std::string& argument_zero) override { return argument_zero; }
 
   FileRead read_file(const std::string& path, std::size_t limit) override {
+    locked_during_read = locked;
     FileRead read;
     if (auto bad = unreadable.find(path); bad != unreadable.end()) {
       read.reason = bad->second;
@@ -64,6 +67,7 @@ class FakePlatform : public Platform {
   std::string replace_file(const std::string& path, std::string_view content) override {
     if (auto bad = unwritable.find(path); bad != unwritable.end()) return bad->second;
     files[path] = std::string(content);
+    unlocked_write |= !locked;
     ++writes;
     return {};
   }

@@ -208,8 +208,12 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeTheLaunch) {
   EXPECT_EQ(boot.file(), kFriday);
   EXPECT_TRUE(boot.platform.commands.empty());
 
-  Boot stopped;
+  // Inside the range: load, save and restore all happen under the lock.
+  Boot stopped(nullptr);
   stopped.at(monday(10, 20)).run({"mon", "1", "/n0900-1400", "x"});
+  EXPECT_TRUE(stopped.platform.locked_during_read);
+  EXPECT_EQ(stopped.platform.writes, 3);  // default record, snapshot, restore
+  EXPECT_FALSE(stopped.platform.unlocked_write);
   EXPECT_FALSE(stopped.platform.locked);
 }
 
