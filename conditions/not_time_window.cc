@@ -53,7 +53,7 @@ bool is_digit_text(const std::string& text, Console& console) {
 }
 
 Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot,
-                       const BootRecord& record, const std::string& data_file_path,
+                       const BootRecord& record, const DataFile& data_file,
                        Platform& platform) {
   if (parameters.switch_prefix != "/n") {
     print_not_time_text(platform);
@@ -83,7 +83,7 @@ Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& sna
   }
   if (window.now <= window.start || window.now >= window.end) return Verdict::go_on;
 
-  if (restore_boot_record(platform, data_file_path, record) == Verdict::stop) {
+  if (restore_boot_record(platform, data_file, record) == Verdict::stop) {
     return Verdict::stop;
   }
   platform.print("\n\n In restricted time range.  Continue normal boot.\n");

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "record/boot_record.h"
 #include "record/clock_snapshot.h"
+#include "record/data_file.h"
 
 namespace weekrun {
 
@@ -25,7 +26,7 @@ bool is_digit_text(const std::string& text, Console& console);
 // inside the range; a run inside the range puts the loaded record back so
 // that it does not use up the day's first boot.
 Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot,
-                       const BootRecord& record, const std::string& data_file_path,
+                       const BootRecord& record, const DataFile& data_file,
                        Platform& platform);
 
 }  // namespace weekrun

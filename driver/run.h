@@ -1,15 +1,12 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/platform.h"
+#include "platform/system_platform.h"
 
 namespace weekrun {
 
-// One boot's whole run. `arguments` is the argument vector, element 0
-// included. Gives the exit status: 1 when the run stops, otherwise the
-// launched command's status.
-int run(Platform& platform, const std::vector<std::string>& arguments);
+// One boot's whole run. Gives the exit status: 1 when the run stops,
+// otherwise the launched command's status.
+int run(Platform& platform, const Invocation& invocation);
 
 }  // namespace weekrun

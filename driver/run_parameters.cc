@@ -18,7 +18,7 @@ std::string first_lowered(const std::string& text, std::size_t count) {
 }  // namespace
 
 RunParameters build_run_parameters(const std::vector<std::string>& parameters,
-                                   CommandCase command_case) {
+                                   const std::optional<std::string>& typed_command) {
   RunParameters p;
   p.day = first_lowered(parameter(parameters, 0), 3);
   p.number = first_lowered(parameter(parameters, 1), 1);
@@ -32,11 +32,14 @@ RunParameters build_run_parameters(const std::vector<std::string>& parameters,
   p.end_hour = std::string(cut(p.not_time, 7, 2));
   p.end_minute = std::string(cut(p.not_time, 9, 2));
 
+  if (typed_command) {
+    p.command_line = *typed_command;
+    return p;
+  }
   for (std::size_t i = 3; i < parameters.size(); ++i) {
     if (i > 3) p.command_line += ' ';
     p.command_line += parameters[i];
   }
-  if (command_case == CommandCase::lower) p.command_line = lower_case(p.command_line);
   return p;
 }
 

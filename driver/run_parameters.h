@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,13 @@ struct RunParameters {
   std::string dash;           // 7
   std::string end_hour;       // 8-9
   std::string end_minute;     // 10-11
-  std::string command_line;   // parameter 4 onward, joined by single spaces
+  std::string command_line;   // parameter 4 onward, with its case
 };
 
-enum class CommandCase { keep, lower };
-
-// `parameters` excludes element 0 of the argument vector.
+// `parameters` excludes element 0 of the argument vector. The command line
+// is `typed_command` where the system gives the text as typed, otherwise
+// parameters 4 onward joined by single spaces.
 RunParameters build_run_parameters(const std::vector<std::string>& parameters,
-                                   CommandCase command_case);
+                                   const std::optional<std::string>& typed_command = {});
 
 }  // namespace weekrun

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   weekrun::testing::FakePlatform platform;
   platform.clock = {1991, 6, 3, 10, 20, 0, 1};
   platform.files["/opt/boot/WEEKRUN.DAT"] = content;
-  weekrun::run(platform, {"/opt/boot/WEEKRUN.EXE", "mon", "1", "/n0900-1400", "x"});
+  weekrun::run(platform,
+               {{"/opt/boot/WEEKRUN.EXE", "mon", "1", "/n0900-1400", "x"}, std::nullopt});
   // Booted earlier today leaves today's record; otherwise the run was inside
   // the range and must have put back exactly what it read.
   const std::string today = "mon\n03\njun\n10\n20\n1991\n";

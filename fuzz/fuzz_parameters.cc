@@ -1,4 +1,5 @@
-// Any argument vector, of any bytes and lengths, through a whole run.
+// Any argument vector, or any Windows command line, of any bytes and
+// lengths, through a whole run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,9 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   weekrun::testing::FakePlatform platform;
   platform.files["/opt/boot/WEEKRUN.DAT"] = "fri\n31\nmay\n17\n02\n1991\n";
-  platform.ignore_case = size % 2 == 0;
-  const int status = weekrun::run(platform, arguments);
-  if (status != 0 && status != 1) __builtin_trap();
-  if (!platform.commands.empty() && status != 0) __builtin_trap();
+  weekrun::Invocation invocation{arguments, std::nullopt};
+  if (size % 2 == 0) {
+    platform.ignore_case = true;
+    invocation.command_line = std::string(reinterpret_cast<const char*>(data), size);
+  }
+  const int status = weekrun::run(platform, invocation);
+  // Nothing launched: stopped (1), or the processor could not start (255).
+  if (platform.commands.empty() && status != 1 && status != 255) __builtin_trap();
+  if (platform.commands.size() > 1) __builtin_trap();
   return 0;
 }

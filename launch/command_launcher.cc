@@ -1,12 +1,18 @@
 #include "launch/command_launcher.h"
 
+#include "common/halt_text.h"
+
 namespace weekrun {
 
-int launch_command(Platform& platform, const std::string& command_line) {
+Verdict start_command(Platform& platform, const std::string& command_line) {
   // What this program printed must come before the command's own output,
   // also in a log file or a pipe.
   platform.flush();
-  return platform.run_command(command_line);
+  std::string processor;
+  const Status started = platform.start_command(command_line, processor);
+  if (started.is_ok()) return Verdict::go_on;
+  platform.print(halt_text("start the command processor " + processor, started));
+  return Verdict::stop;
 }
 
 }  // namespace weekrun

@@ -4,17 +4,17 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/file_descriptor.h"
 #include "platform/system_platform.h"
 
 extern char** environ;
@@ -22,30 +22,8 @@ extern char** environ;
 namespace weekrun {
 namespace {
 
-// The calls of every run, made directly: the C library's wrapper for each
-// costs a symbol lookup at its first call, more than the call itself. The
-// clock stays with the C library, where faketime sets it for the tests.
-namespace sys {
-int open(const char* path, int flags, mode_t mode = 0) {
-  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-}
-int close(int fd) { return static_cast<int>(syscall(SYS_close, fd)); }
-ssize_t read(int fd, void* buffer, std::size_t size) { return syscall(SYS_read, fd, buffer, size); }
-ssize_t write(int fd, const void* data, std::size_t size) {
-  return syscall(SYS_write, fd, data, size);
-}
-int fsync(int fd) { return static_cast<int>(syscall(SYS_fsync, fd)); }
-int flock(int fd, int operation) { return static_cast<int>(syscall(SYS_flock, fd, operation)); }
-int rename(const char* from, const char* to) {
-  return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
-}
-ssize_t readlink(const char* path, char* buffer, std::size_t size) {
-  return syscall(SYS_readlinkat, AT_FDCWD, path, buffer, size);
-}
-}  // namespace sys
-
-constexpr unsigned kLockWaitSeconds = 5;
-constexpr int kMostLinksFollowed = 40;
+constexpr char kShell[] = "/bin/sh";
+constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 std::string reason_of(int error) { return std::strerror(error); }
 
@@ -71,23 +49,9 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Follows symbolic links so that a linked data file stays a link and the new
-// content lands in the file it points to.
-std::string link_target(const std::string& path) {
-  std::string current = path;
-  for (int i = 0; i < kMostLinksFollowed; ++i) {
-    char buffer[PATH_MAX];
-    const ssize_t n = sys::readlink(current.c_str(), buffer, sizeof buffer);
-    if (n < 0 || n == static_cast<ssize_t>(sizeof buffer)) break;
-    const std::string link(buffer, static_cast<std::size_t>(n));
-    current = link[0] == '/' ? link : join(directory_of(current), link);
-  }
-  return current;
-}
-
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = sys::write(fd, data, size);
+    const ssize_t n = write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -98,43 +62,47 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// A signal handler can reach nothing but a static: the command it passes
+// signals on to, while this program waits for it.
+volatile sig_atomic_t command_to_signal = 0;
+
+void pass_on(int signal, siginfo_t* info, void*) {
+  // A terminal's signal reaches its whole foreground group, the command
+  // included: only one sent to this program alone is passed on.
+  if (info->si_code == SI_KERNEL) return;
+  if (command_to_signal > 0) kill(command_to_signal, signal);
+}
+
 void on_alarm(int) {}
 
 class LinuxPlatform final : public Platform {
  public:
-  ~LinuxPlatform() override {
-    flush();
-    unlock_file();
-  }
-
-  void print(std::string_view text) override {
-    if (text.size() > sizeof output_ - used_) {
-      flush();
-      if (text.size() > sizeof output_) {
-        write_all(STDOUT_FILENO, text.data(), text.size());
-        return;
-      }
+  LinuxPlatform() {
+    // A boot script may close standard output or give a pipe whose reader
+    // goes away: that must neither kill this program nor let a file it opens
+    // take the number of standard output.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     }
-    std::memcpy(output_ + used_, text.data(), text.size());
-    used_ += text.size();
+    signal(SIGPIPE, SIG_IGN);
   }
 
-  // A run's texts fit in the buffer, so standard output sees one write.
+  ~LinuxPlatform() override { flush(); }
+
+  void print(std::string_view text) override { output_.append(text); }
+
+  // One write for all that was printed; what standard output refuses is lost.
   void flush() override {
-    write_all(STDOUT_FILENO, output_, used_);
-    used_ = 0;
+    write_all(STDOUT_FILENO, output_.data(), output_.size());
+    output_.clear();
   }
 
-  bool read_clock(LocalTime& now, std::string& reason) override {
+  Status read_clock(LocalTime& now) override {
     const std::time_t seconds = std::time(nullptr);
-    if (seconds == static_cast<std::time_t>(-1)) {
-      reason = reason_of(errno);
-      return false;
-    }
+    if (seconds == static_cast<std::time_t>(-1)) return Status::failed(reason_of(errno));
     std::tm local;
     if (!localtime_r(&seconds, &local)) {
-      reason = "the time cannot be broken into date and time";
-      return false;
+      return Status::failed("the time cannot be broken into date and time");
     }
     now.year = local.tm_year + 1900;
     now.month = local.tm_mon + 1;
@@ -143,7 +111,7 @@ class LinuxPlatform final : public Platform {
     now.minute = local.tm_min;
     now.second = local.tm_sec;
     now.weekday = local.tm_wday;
-    return true;
+    return Status::ok();
   }
 
   // The path the program was started by, made absolute but with links kept:
@@ -158,100 +126,176 @@ class LinuxPlatform final : public Platform {
       if (!found.empty()) return found;
     }
     char buffer[PATH_MAX];
-    const ssize_t n = sys::readlink("/proc/self/exe", buffer, sizeof buffer);
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : argument_zero;
   }
 
-  FileRead read_file(const std::string& path, std::size_t limit) override {
-    FileRead result;
-    const int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      result.status = errno == ENOENT ? FileRead::Status::missing : FileRead::Status::failed;
-      result.reason = reason_of(errno);
-      return result;
+  std::uint64_t user() const override { return geteuid(); }
+  bool names_ignore_case() const override { return false; }
+
+  Status inspect(const std::string& path, FileInfo& info) override {
+    info = FileInfo{};
+    struct stat directory;
+    if (stat(directory_of(path).c_str(), &directory) != 0) return Status::failed(reason_of(errno));
+    info.directory_owner = directory.st_uid;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return Status::ok();
+      return Status::failed(reason_of(errno));
     }
-    char buffer[4096];
-    while (result.content.size() < limit) {
-      const ssize_t n =
-          sys::read(fd, buffer, std::min(sizeof buffer, limit - result.content.size()));
+    info.owner = st.st_uid;
+    if (S_ISREG(st.st_mode)) {
+      info.kind = FileInfo::Kind::regular;
+    } else if (S_ISDIR(st.st_mode)) {
+      info.kind = FileInfo::Kind::directory;
+    } else if (S_ISLNK(st.st_mode)) {
+      info.kind = FileInfo::Kind::link;
+      char buffer[PATH_MAX];
+      const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+      if (n < 0) return Status::failed(reason_of(errno));
+      if (n == static_cast<ssize_t>(sizeof buffer)) return Status::failed(reason_of(ENAMETOOLONG));
+      info.link_target.assign(buffer, static_cast<std::size_t>(n));
+    } else {
+      info.kind = FileInfo::Kind::other;
+    }
+    return Status::ok();
+  }
+
+  Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
+    content.clear();
+    // Look before opening: opening a device node can itself do something.
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      return errno == ENOENT ? Status::missing(reason_of(errno)) : Status::failed(reason_of(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return Status::not_regular();
+    const FileDescriptor file(
+        open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) {
+      return errno == ENOENT ? Status::missing(reason_of(errno)) : Status::failed(reason_of(errno));
+    }
+    // It may have been swapped between the look and the open.
+    if (fstat(file.get(), &st) != 0) return Status::failed(reason_of(errno));
+    if (!S_ISREG(st.st_mode)) return Status::not_regular();
+    content.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+      const ssize_t n = read(file.get(), &content[got], limit - got);
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
-        result.reason = reason_of(errno);
-        sys::close(fd);
-        return result;
+        return Status::failed(reason_of(errno));
       }
-      result.content.append(buffer, static_cast<std::size_t>(n));
+      got += static_cast<std::size_t>(n);
     }
-    sys::close(fd);
-    result.status = FileRead::Status::ok;
-    return result;
+    content.resize(got);
+    return Status::ok();
   }
 
-  // Temporary file, fsync, rename over, fsync the directory: the data file
-  // holds the old record or the new one at every instant. The temporary
-  // file has a fixed name so that one left by a killed run is reused.
-  std::string replace_file(const std::string& path, std::string_view content) override {
-    const std::string target = link_target(path);
-    const std::string temporary = target + ".tmp";
-    const int fd = sys::open(temporary.c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return reason_of(errno);
-    if (!write_all(fd, content.data(), content.size()) || sys::fsync(fd) != 0) {
+  // Temporary file beside it, fsync, rename over, fsync the directory: the
+  // file holds the old content or the new at every instant. The temporary
+  // file has a fixed name, so that one left by a killed run goes away, and
+  // is made anew and exclusively, so that nobody else's file stands in it.
+  Status replace_file(const std::string& path, std::string_view content) override {
+    struct stat existing;
+    mode_t mode = 0644;  // less what the umask takes away
+    bool keep_mode = false;
+    if (lstat(path.c_str(), &existing) == 0) {
+      if (!S_ISREG(existing.st_mode)) return Status::not_regular();
+      mode = existing.st_mode & 0777;  // never a set-user-ID bit from someone else's file
+      keep_mode = true;
+    } else if (errno != ENOENT) {
+      return Status::failed(reason_of(errno));
+    }
+
+    const std::string temporary = path + ".tmp";
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+      return Status::failed(reason_of(errno)).about(temporary);
+    }
+    FileDescriptor file(open(temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                             mode));
+    if (!file.valid()) return Status::failed(reason_of(errno)).about(temporary);
+    const bool written = (!keep_mode || fchmod(file.get(), mode) == 0) &&
+                         write_all(file.get(), content.data(), content.size()) &&
+                         fsync(file.get()) == 0 && file.close();
+    if (!written) {
       const int error = errno;
-      sys::close(fd);
       unlink(temporary.c_str());
-      return reason_of(error);
+      return Status::failed(reason_of(error)).about(temporary);
     }
-    if (sys::close(fd) != 0 || sys::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
       const int error = errno;
       unlink(temporary.c_str());
-      return reason_of(error);
+      return Status::failed(reason_of(error));
     }
-    return sync_directory(directory_of(target));
+    return sync_directory(directory_of(path));
   }
 
-  std::string lock_file(const std::string& path) override {
-    unlock_file();
-    const std::string directory = directory_of(path);
-    const int fd = sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return reason_of(errno);
-    if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const std::string reason = errno == EWOULDBLOCK ? wait_for_lock(fd) : reason_of(errno);
-      if (!reason.empty()) {
-        sys::close(fd);
-        return reason;
-      }
+  Status lock_directory(const std::string& directory, std::chrono::milliseconds wait) override {
+    unlock_directory();
+    FileDescriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.valid()) return Status::failed(reason_of(errno));
+    if (flock(handle.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) return Status::failed(reason_of(errno));
+      const Status waited = wait_for_lock(handle.get(), wait);
+      if (!waited.is_ok()) return waited;
     }
-    lock_fd_ = fd;
-    locked_directory_ = directory;
-    return {};
+    lock_ = std::move(handle);
+    return Status::ok();
   }
 
-  void unlock_file() override {
-    if (lock_fd_ < 0) return;
-    sys::close(lock_fd_);
-    lock_fd_ = -1;
-  }
+  void unlock_directory() override { lock_.reset(); }
 
-  int run_command(const std::string& command_line) override {
+  Status start_command(const std::string& command_line, std::string& processor) override {
+    processor = kShell;
     char shell_name[] = "sh";
     char option[] = "-c";
     std::string line = command_line;
     char* const argv[] = {shell_name, option, &line[0], nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
-    int status;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
+
+    // Signals meant for the command wait until it is there to take them.
+    sigset_t forwarded;
+    sigemptyset(&forwarded);
+    for (int s : kForwardedSignals) sigaddset(&forwarded, s);
+    sigset_t original;
+    sigprocmask(SIG_BLOCK, &forwarded, &original);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // ignored here, not in the command
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &original);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, kShell, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error == 0) {
+      child_ = pid;
+      command_to_signal = pid;
+      struct sigaction passing = {};
+      passing.sa_sigaction = pass_on;
+      passing.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigemptyset(&passing.sa_mask);
+      for (int s : kForwardedSignals) sigaction(s, &passing, nullptr);
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    sigprocmask(SIG_SETMASK, &original, nullptr);
+    return error == 0 ? Status::ok() : Status::failed(reason_of(error));
+  }
+
+  int wait_for_command() override {
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0) {
+      if (errno != EINTR) return 255;  // no child to wait for: cannot happen after a start
+    }
+    command_to_signal = 0;
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return WEXITSTATUS(status);
   }
 
   std::string_view line_end() const override { return "\n"; }
-  bool names_ignore_case() const override { return false; }
 
  private:
   // As the shell searches: the first directory in PATH with an executable
@@ -274,51 +318,45 @@ class LinuxPlatform final : public Platform {
     return {};
   }
 
-  static std::string wait_for_lock(int fd) {
+  // A timer breaks the blocking flock after `wait`.
+  static Status wait_for_lock(int fd, std::chrono::milliseconds wait) {
     struct sigaction quiet = {};
     struct sigaction previous;
     quiet.sa_handler = on_alarm;  // no SA_RESTART: the alarm breaks the wait
     sigemptyset(&quiet.sa_mask);
     sigaction(SIGALRM, &quiet, &previous);
-    alarm(kLockWaitSeconds);
-    const int rc = sys::flock(fd, LOCK_EX);
+    itimerval timer = {};
+    timer.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(wait.count() % 1000 * 1000);
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    const int rc = flock(fd, LOCK_EX);
     const int error = errno;
-    alarm(0);
+    timer = {};
+    setitimer(ITIMER_REAL, &timer, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
-    if (rc == 0) return {};
-    if (error == EINTR) {
-      return "another run kept it locked for " + std::to_string(kLockWaitSeconds) + " seconds";
-    }
-    return reason_of(error);
+    if (rc == 0) return Status::ok();
+    return error == EINTR ? Status::timed_out() : Status::failed(reason_of(error));
   }
 
-  std::string sync_directory(const std::string& directory) {
-    int fd = lock_fd_;
-    if (fd < 0 || directory != locked_directory_) {
-      fd = sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return reason_of(errno);
-    }
+  static Status sync_directory(const std::string& directory) {
+    const FileDescriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.valid()) return Status::failed(reason_of(errno));
     // Some file systems cannot sync a directory; the rename stands all the same.
-    const int error = sys::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    if (fd != lock_fd_) sys::close(fd);
-    return error == 0 ? std::string() : reason_of(error);
+    if (fsync(handle.get()) != 0 && errno != EINVAL) return Status::failed(reason_of(errno));
+    return Status::ok();
   }
 
-  char output_[8192];
-  std::size_t used_ = 0;
-  int lock_fd_ = -1;
-  std::string locked_directory_;
+  std::string output_;
+  FileDescriptor lock_;
+  pid_t child_ = -1;
 };
 
 }  // namespace
 
-// Not make_unique: that would zero the output buffer, a cost at every boot.
-std::unique_ptr<Platform> make_system_platform() {
-  return std::unique_ptr<Platform>(new LinuxPlatform);
-}
+std::unique_ptr<Platform> make_system_platform() { return std::make_unique<LinuxPlatform>(); }
 
-std::vector<std::string> system_arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
+Invocation system_invocation(int argc, char** argv) {
+  return {std::vector<std::string>(argv, argv + argc), std::nullopt};
 }
 
 }  // namespace weekrun

@@ -1,6 +1,7 @@
 // The platform on Windows: the heir of DOS, where the program's path is
-// always full, names ignore case, text files end lines with CR LF and
-// COMSPEC names the command processor.
+// always full, names ignore case, text files end lines with CR LF, COMSPEC
+// names the command processor and a program gets its command line as one
+// text.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,11 +13,10 @@
 #include <cstring>
 
 #include "platform/system_platform.h"
+#include "platform/unique_handle.h"
 
 namespace weekrun {
 namespace {
-
-constexpr DWORD kLockWaitMilliseconds = 5000;
 
 std::wstring widen(std::string_view text) {
   if (text.empty()) return {};
@@ -54,19 +54,23 @@ std::string reason_of(DWORD error) {
   return reason;
 }
 
-std::wstring directory_of(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator);
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Status failure(DWORD error) { return Status::failed(reason_of(error)); }
+
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// An existing data file that is a link is replaced where it points.
+// Only an administrator can make a symbolic link here, so the system follows
+// them; an existing data file that is one is replaced where it points.
 std::wstring link_target(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                  FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return path;
+  const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+  if (!file.valid()) return path;
   wchar_t buffer[MAX_PATH * 4];
-  const DWORD length = GetFinalPathNameByHandleW(file, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
-  CloseHandle(file);
+  const DWORD length =
+      GetFinalPathNameByHandleW(file.get(), buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= MAX_PATH * 4) return path;
   std::wstring target(buffer, length);
   // Drop the \\?\ prefix of the final path where the plain form says the same.
@@ -76,17 +80,38 @@ std::wstring link_target(const std::wstring& path) {
   return target;
 }
 
+// A disk file, as against a directory, a device (NUL, CON) or a pipe.
+Status regular_file_kind(const std::wstring& path, FileInfo::Kind& kind) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (is_missing(error)) {
+      kind = FileInfo::Kind::missing;
+      return Status::ok();
+    }
+    return failure(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    kind = FileInfo::Kind::directory;
+    return Status::ok();
+  }
+  const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return failure(GetLastError());
+  kind = GetFileType(file.get()) == FILE_TYPE_DISK ? FileInfo::Kind::regular
+                                                   : FileInfo::Kind::other;
+  return Status::ok();
+}
+
 class WindowsPlatform final : public Platform {
  public:
-  ~WindowsPlatform() override {
-    flush();
-    unlock_file();
-  }
+  ~WindowsPlatform() override { flush(); }
 
   void print(std::string_view text) override { output_.append(text); }
 
   // The console takes wide characters; a file or a pipe gets UTF-8 with the
   // CR LF line ends of a text file, as the C library's text mode gives them.
+  // What standard output refuses is lost.
   void flush() override {
     if (output_.empty()) return;
     std::string text;
@@ -117,7 +142,7 @@ class WindowsPlatform final : public Platform {
     }
   }
 
-  bool read_clock(LocalTime& now, std::string&) override {
+  Status read_clock(LocalTime& now) override {
     SYSTEMTIME local;
     GetLocalTime(&local);
     now.year = local.wYear;
@@ -127,7 +152,7 @@ class WindowsPlatform final : public Platform {
     now.minute = local.wMinute;
     now.second = local.wSecond;
     now.weekday = local.wDayOfWeek;
-    return true;
+    return Status::ok();
   }
 
   // Windows hands the full path of the executable whatever it was started by.
@@ -144,157 +169,173 @@ class WindowsPlatform final : public Platform {
     }
   }
 
-  FileRead read_file(const std::string& path, std::size_t limit) override {
-    FileRead result;
-    const HANDLE file =
-        CreateFileW(widen(path).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+  std::uint64_t user() const override { return 0; }
+  bool names_ignore_case() const override { return true; }
+
+  Status inspect(const std::string& path, FileInfo& info) override {
+    info = FileInfo{};
+    return regular_file_kind(widen(path), info.kind);
+  }
+
+  Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
+    content.clear();
+    const std::wstring wide = widen(path);
+    FileInfo::Kind kind;
+    if (const Status looked = regular_file_kind(wide, kind); !looked.is_ok()) return looked;
+    if (kind == FileInfo::Kind::missing) return Status::missing(reason_of(ERROR_FILE_NOT_FOUND));
+    if (kind != FileInfo::Kind::regular) return Status::not_regular();
+    const UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
       const DWORD error = GetLastError();
-      result.status = error == ERROR_FILE_NOT_FOUND ? FileRead::Status::missing
-                                                     : FileRead::Status::failed;
-      result.reason = reason_of(error);
-      return result;
+      return is_missing(error) ? Status::missing(reason_of(error)) : failure(error);
     }
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
     char buffer[4096];
-    while (result.content.size() < limit) {
+    while (content.size() < limit) {
       DWORD got = 0;
-      const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit - result.content.size()));
-      if (!ReadFile(file, buffer, want, &got, nullptr)) {
-        result.reason = reason_of(GetLastError());
-        CloseHandle(file);
-        return result;
-      }
+      const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit - content.size()));
+      if (!ReadFile(file.get(), buffer, want, &got, nullptr)) return failure(GetLastError());
       if (got == 0) break;
-      result.content.append(buffer, got);
+      content.append(buffer, got);
     }
-    CloseHandle(file);
-    result.status = FileRead::Status::ok;
-    return result;
+    return Status::ok();
   }
 
   // Temporary file, flushed to the disk, then moved over the data file with
   // write-through: the data file holds the old record or the new one. The
-  // fixed name lets a run reuse what a killed run left.
-  std::string replace_file(const std::string& path, std::string_view content) override {
-    const std::wstring target = link_target(widen(path));
+  // temporary file is made anew and exclusively after any leftover is gone.
+  Status replace_file(const std::string& path, std::string_view content) override {
+    FileInfo::Kind kind;
+    if (const Status looked = regular_file_kind(widen(path), kind); !looked.is_ok()) {
+      return looked;
+    }
+    if (kind != FileInfo::Kind::regular && kind != FileInfo::Kind::missing) {
+      return Status::not_regular();
+    }
+    const std::wstring wide = widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const bool linked =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::wstring target = linked ? link_target(wide) : wide;
     const std::wstring temporary = target + L".tmp";
-    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+    if (!DeleteFileW(temporary.c_str())) {
+      const DWORD error = GetLastError();
+      if (!is_missing(error)) return failure(error).about(narrow(temporary));
+    }
+    UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return failure(GetLastError()).about(narrow(temporary));
     DWORD written = 0;
     const bool stored =
-        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-        written == content.size() && FlushFileBuffers(file);
+        WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                  nullptr) &&
+        written == content.size() && FlushFileBuffers(file.get());
     const DWORD write_error = GetLastError();
-    CloseHandle(file);
+    file.reset();
     if (!stored) {
       DeleteFileW(temporary.c_str());
-      return reason_of(write_error);
+      return failure(write_error).about(narrow(temporary));
     }
     if (!MoveFileExW(temporary.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const DWORD error = GetLastError();
       DeleteFileW(temporary.c_str());
-      return reason_of(error);
+      return failure(error);
     }
-    return {};
+    return Status::ok();
   }
 
   // A named mutex per directory: the system releases it when its owner dies,
   // and it leaves no file behind.
-  std::string lock_file(const std::string& path) override {
-    unlock_file();
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, lock_name(widen(path)).c_str());
-    if (mutex == nullptr) return reason_of(GetLastError());
-    const DWORD waited = WaitForSingleObject(mutex, kLockWaitMilliseconds);
+  Status lock_directory(const std::string& directory, std::chrono::milliseconds wait) override {
+    unlock_directory();
+    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, lock_name(widen(directory)).c_str()));
+    if (!mutex.valid()) return failure(GetLastError());
+    const DWORD waited = WaitForSingleObject(mutex.get(), static_cast<DWORD>(wait.count()));
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-      lock_ = mutex;
-      return {};
+      lock_ = std::move(mutex);
+      return Status::ok();
     }
-    const DWORD error = GetLastError();
-    CloseHandle(mutex);
-    if (waited == WAIT_TIMEOUT) {
-      return "another run kept it locked for " + std::to_string(kLockWaitMilliseconds / 1000) +
-             " seconds";
-    }
-    return reason_of(error);
+    if (waited == WAIT_TIMEOUT) return Status::timed_out();
+    return failure(GetLastError());
   }
 
-  void unlock_file() override {
-    if (lock_ == nullptr) return;
-    ReleaseMutex(lock_);
-    CloseHandle(lock_);
-    lock_ = nullptr;
+  void unlock_directory() override {
+    if (!lock_.valid()) return;
+    ReleaseMutex(lock_.get());
+    lock_.reset();
   }
 
-  // COMSPEC with "/c", as DOS did; cmd.exe when COMSPEC is unset or cannot
-  // be started.
-  int run_command(const std::string& command_line) override {
-    const std::wstring line = widen(command_line);
+  // COMSPEC, or cmd.exe when it is unset or cannot be started, with "/s /c"
+  // and the command line in one outer pair of quotes: cmd.exe takes those
+  // away and runs the rest exactly as typed.
+  Status start_command(const std::string& command_line, std::string& processor) override {
+    const std::wstring arguments = L" /s /c \"" + widen(command_line) + L"\"";
     wchar_t comspec[MAX_PATH * 4];
     const DWORD length = GetEnvironmentVariableW(L"COMSPEC", comspec, MAX_PATH * 4);
     if (length > 0 && length < MAX_PATH * 4) {
-      const int status = start_and_wait(comspec, line);
-      if (status != -1) return status;
+      processor = narrow(comspec);
+      if (start(comspec, L"\"" + std::wstring(comspec) + L"\"" + arguments)) return Status::ok();
     }
-    return start_and_wait(nullptr, line);
+    processor = "cmd.exe";
+    if (start(nullptr, L"cmd.exe" + arguments)) return Status::ok();
+    return failure(GetLastError());
+  }
+
+  int wait_for_command() override {
+    WaitForSingleObject(process_.get(), INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process_.get(), &status);
+    process_.reset();
+    return static_cast<int>(status);
   }
 
   std::string_view line_end() const override { return "\r\n"; }
-  bool names_ignore_case() const override { return true; }
 
  private:
-  static std::wstring lock_name(const std::wstring& data_file) {
-    std::wstring directory = directory_of(data_file);
-    CharLowerBuffW(&directory[0], static_cast<DWORD>(directory.size()));
+  static std::wstring lock_name(const std::wstring& directory) {
+    std::wstring folded = directory;
+    CharLowerBuffW(&folded[0], static_cast<DWORD>(folded.size()));
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (wchar_t c : directory) {
-      hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
-    }
+    for (wchar_t c : folded) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
     wchar_t name[64];
     swprintf(name, 64, L"Local\\weekrun-%016llx", static_cast<unsigned long long>(hash));
     return name;
   }
 
-  // `processor` null: cmd.exe, searched as the system searches.
-  static int start_and_wait(const wchar_t* processor, const std::wstring& line) {
-    std::wstring command = processor ? L"\"" + std::wstring(processor) + L"\"" : L"cmd.exe";
-    command += L" /c ";
-    command += line;
+  // `processor` null: the first word of the line, searched as the system searches.
+  bool start(const wchar_t* processor, std::wstring command) {
+    // Windows takes at most 32,767 characters with the closing null; Wine
+    // takes more, so the limit is kept here for both to behave alike.
+    if (command.size() >= 32767) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return false;
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(processor, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
-      return -1;
+      return false;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = static_cast<DWORD>(-1);
-    GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(status);
+    process_.reset(process.hProcess);
+    return true;
   }
 
   std::string output_;
-  HANDLE lock_ = nullptr;
+  UniqueHandle lock_;
+  UniqueHandle process_;
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> make_system_platform() { return std::make_unique<WindowsPlatform>(); }
 
-// The wide command line, so that names outside ASCII arrive whole.
-std::vector<std::string> system_arguments(int argc, char** argv) {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i]));
-  LocalFree(wide);
-  return arguments;
+// The program's own command line, whose parameters the core cuts.
+Invocation system_invocation(int argc, char** argv) {
+  return {std::vector<std::string>(argv, argv + argc), narrow(GetCommandLineW())};
 }
 
 }  // namespace weekrun

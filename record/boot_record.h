@@ -7,6 +7,7 @@
 #include "common/verdict.h"
 #include "platform/platform.h"
 #include "record/clock_snapshot.h"
+#include "record/data_file.h"
 
 namespace weekrun {
 
@@ -26,10 +27,6 @@ constexpr std::size_t kTokenBound = 64;
 // Only the start of the data file is read, so any file costs the same.
 constexpr std::size_t kReadBound = 4096;
 
-// The data file lies beside the program: its name's extension becomes DAT,
-// or ".DAT" is appended to a name without one.
-std::string data_file_path_for(std::string_view own_path);
-
 // The first six white-space separated tokens, each cut at kTokenBound.
 BootRecord parse_boot_record(std::string_view text);
 
@@ -37,11 +34,10 @@ BootRecord parse_boot_record(std::string_view text);
 std::string format_boot_record(const BootRecord& record, std::string_view line_end);
 
 // Creates the file with the default record when it is missing.
-Verdict load_boot_record(Platform& platform, const std::string& data_file_path,
-                         BootRecord& record);
-Verdict save_boot_record(Platform& platform, const std::string& data_file_path,
+Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record);
+Verdict save_boot_record(Platform& platform, const DataFile& data_file,
                          const ClockSnapshot& snapshot);
-Verdict restore_boot_record(Platform& platform, const std::string& data_file_path,
+Verdict restore_boot_record(Platform& platform, const DataFile& data_file,
                             const BootRecord& record);
 
 }  // namespace weekrun

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "common/verdict.h"
@@ -7,9 +8,12 @@
 
 namespace weekrun {
 
-// Keeps simultaneous runs of one copy apart from the load of the boot record
-// until the run has decided whether to launch, so that "once a day" means
-// once even when several start-up scripts run together.
+// How long a run waits for another run of a copy in the same directory.
+constexpr std::chrono::seconds kLockWait{5};
+
+// Keeps simultaneous runs in one directory apart from the load of the boot
+// record until the run has decided whether to launch, so that "once a day"
+// means once even when several start-up scripts run together.
 class BootRecordLock {
  public:
   explicit BootRecordLock(Platform& platform) : platform_(platform) {}

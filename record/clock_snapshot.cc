@@ -1,5 +1,6 @@
 #include "record/clock_snapshot.h"
 
+#include "common/halt_text.h"
 #include "common/text.h"
 
 namespace weekrun {
@@ -59,10 +60,9 @@ ClockSnapshot snapshot_of(const LocalTime& now) {
 
 Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
   LocalTime now;
-  std::string reason;
-  if (!platform.read_clock(now, reason)) {
-    platform.print("\n\n    Cannot read the computer's clock: " + reason +
-                   ".  Program WEEKRUN halted. \n\n");
+  const Status read = platform.read_clock(now);
+  if (!read.is_ok()) {
+    platform.print(halt_text("read the computer's clock", read));
     return Verdict::stop;
   }
   if (!in_range(now)) {

@@ -5,18 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev googletest faketime python3 clang
-  libclang-rt-14-dev man-db groff-base g++-mingw-w64-x86-64 wine wine64)
 missing=()
-for p in "${packages[@]}"; do
+while read -r p; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -q
-  # Wine's recommends are a desktop's worth of packages that console tests never use.
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+done < <(grep -v '^#' scripts/packages.txt | grep .)
+[ ${#missing[@]} -eq 0 ] || bash scripts/install-packages.sh
 
 jobs=$(nproc)
 build_and_test() {

@@ -11,8 +11,13 @@ BINARY = None  # set by main() from the command line
 
 # faketime's library, preloaded directly: the `faketime` wrapper would put a
 # process of its own between a test and the program, which a kill would hit.
-LIBFAKETIME = (glob.glob("/usr/lib/*/faketime/libfaketime.so.1") or
-               glob.glob("/usr/lib/faketime/libfaketime.so.1") or [None])[0]
+# $LIB is expanded by each dynamic loader to its own library directory, so an
+# emulated program and the native shell it starts each load their own build.
+LIBFAKETIME = ("/usr/$LIB/faketime/libfaketime.so.1"
+               if glob.glob("/usr/lib/*/faketime/libfaketime.so.1") else None)
+# What starts the program under test where it cannot run natively, such as
+# "qemu-aarch64" or "wine"; CTest passes the build's emulator.
+LAUNCHER = os.environ.get("WEEKRUN_LAUNCHER", "").split()
 
 BANNER = (
     b"\n           *******************************************************"
@@ -38,7 +43,7 @@ def record(day, date, month, hour, minute, year):
 class Workspace(unittest.TestCase):
     """A temporary directory with a copy of the binary in it."""
 
-    launcher = []  # what starts the program, such as ["wine"]
+    launcher = LAUNCHER
     parent = None  # where the temporary directory goes
 
     def setUp(self):

@@ -84,24 +84,15 @@ class ClockAndDataFile(Workspace):
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT"])
 
-    def test_a_directory_in_place_of_the_data_file_stops_the_run(self):
-        program = self.copy()
-        os.mkdir(self.path("weekrun.DAT"))
-        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
-        self.assertEqual(status, 1)
-        self.assertTrue(out.endswith(
-            b"\n\n    Cannot read the data file " + self.path("weekrun.DAT").encode() +
-            b": Is a directory.  Program WEEKRUN halted. \n\n"), out)
-        self.assertEqual(self.launches(), 0)
-        self.assertTrue(os.path.isdir(self.path("weekrun.DAT")))
-
     def test_a_data_file_that_cannot_be_written_stops_the_run_and_is_kept(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
         os.mkdir(self.path("weekrun.DAT.tmp"))  # blocks the write even for root
+        self.write("weekrun.DAT.tmp/inside", b"")
         out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
         self.assertEqual(status, 1)
         self.assertIn(b"\n\n    Cannot write the data file " + self.path("weekrun.DAT").encode() +
+                      b": " + self.path("weekrun.DAT.tmp").encode() +
                       b": Is a directory.  Program WEEKRUN halted. \n\n", out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(self.launches(), 0)

@@ -39,7 +39,9 @@ def tearDownModule():
     shutil.rmtree(PREFIX, True)
 
 
-class Windows(Workspace):
+class Wine(Workspace):
+    """A workspace inside the Wine prefix's drive C."""
+
     launcher = ["wine"]
 
     def setUp(self):
@@ -54,13 +56,16 @@ class Windows(Workspace):
     def run_at(self, program, parameters, clock, **kwargs):
         return super().run_at(program, parameters, clock, command_may_complain=True, **kwargs)
 
+
+
+class Windows(Wine):
     def test_road_of_one_boot(self):
         program = self.program()
         self.write("WEEKRUN.DAT", b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n")
         out, status = self.run_at(program, ["MON", "1", "/n0900-1400", "ECHO", "Ran", "Here"],
                                   "1991-06-03 08:15:42")
         self.assertEqual(out, crlf(harness.BANNER + b"mon jun 03 08:15:42 1991\n"
-                                   b"mon,1,/n0900-1400,echo ran here\n") + b"ran here\r\n")
+                                   b"mon,1,/n0900-1400,ECHO Ran Here\n") + b"Ran Here\r\n")
         self.assertEqual(status, 0)
         self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
 
@@ -113,6 +118,70 @@ class Windows(Workspace):
         self.assertEqual(status, 0)
         self.assertIn("all,0,/none,rem café\r\n".encode(), out)
         self.assertEqual(self.read("WÉEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+
+
+class StartUpLines(Wine):
+    """Lines of a start-up .cmd file, run by a real cmd.exe as Windows runs one."""
+
+    def run_lines(self, lines, clock="1991-06-03 08:15:42"):
+        script = self.path("start.cmd")
+        with open(script, "wb") as f:
+            f.write(b"@echo off\r\n" + b"".join(line.encode() + b"\r\n" for line in lines) +
+                    b"exit /b %ERRORLEVEL%\r\n")
+        return self.run_at("cmd", ["/c", self.windows_dir + "\\start.cmd"], clock)
+
+    def test_the_command_keeps_its_case(self):
+        program = self.program()
+        out, status = self.run_lines([program + " all 0 /none ECHO Hello World"])
+        self.assertEqual(status, 0)
+        self.assertIn(b"all,0,/none,ECHO Hello World\r\n", out)
+        self.assertTrue(out.endswith(b"Hello World\r\n"), out)
+
+    def test_a_quoted_path_with_blanks_and_a_quoted_argument_arrive_as_typed(self):
+        program = self.program()
+        os.mkdir(self.path("my tool"))
+        with open(self.path("my tool/t.bat"), "wb") as f:
+            f.write(b'@echo %1>"%~dp0seen.txt"\r\n@exit /b 5\r\n')
+        line = '"' + self.windows_dir + '\\my tool\\t.bat" "two words"'
+        out, status = self.run_lines([program + " all 0 /none " + line])
+        self.assertIn(b"all,0,/none," + line.encode() + b"\r\n", out)
+        self.assertEqual(status, 5)
+        self.assertEqual(self.read("my tool/seen.txt"), b'"two words"\r\n')
+
+    def test_an_ampersand_inside_quotes_separates_no_commands(self):
+        program = self.program()
+        out, status = self.run_lines([program + ' all 0 /none echo "a & b"'])
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith(b'"a & b"\r\n'), out)
+
+    def test_an_exit_code_of_minus_one_runs_the_command_once(self):
+        program = self.program()
+        marker = self.windows_dir + "\\m.txt"
+        _, status = self.run_at(program, ["all", "0", "/none", "echo", "ran>>" + marker, "&",
+                                          "exit", "-1"], "1991-06-03 08:15:42")
+        self.assertEqual(self.read("m.txt"), b"ran \r\n")
+        self.assertEqual(status, 255)  # what Wine makes of 0xFFFFFFFF
+
+    def test_a_data_file_that_is_a_directory_is_refused(self):
+        program = self.program()
+        os.mkdir(self.path("WEEKRUN.DAT"))
+        out, status = self.run_at(program, ["all", "0", "/none", "echo", "ran"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(status, 1)
+        self.assertTrue(out.endswith(b"WEEKRUN.DAT: not a regular file.  Program WEEKRUN halted."
+                                     b" \r\n\r\n"), out)
+        self.assertTrue(os.path.isdir(self.path("WEEKRUN.DAT")))
+
+    def test_a_leftover_temporary_file_of_another_kind_is_named(self):
+        program = self.program()
+        self.write("WEEKRUN.DAT", record("fri", "31", "may", "17", "02", "1991"))
+        os.mkdir(self.path("WEEKRUN.DAT.tmp"))
+        self.write("WEEKRUN.DAT.tmp/inside", b"")
+        out, status = self.run_at(program, ["all", "0", "/none", "echo", "ran"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(status, 1)
+        self.assertIn(b"WEEKRUN.DAT.tmp: ", out)
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("fri", "31", "may", "17", "02", "1991"))
 
 
 if __name__ == "__main__":

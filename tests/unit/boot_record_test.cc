@@ -3,41 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "texts.h"
 
 namespace weekrun {
 namespace {
 
 using testing::FakePlatform;
+using testing::kNotFound;
 
 constexpr char kPath[] = "/opt/boot/weekrun.DAT";
-constexpr char kNotFound[] =
-    "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
-    "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
+const DataFile kFile{kPath, kPath};
 
 bool operator==(const BootRecord& a, const BootRecord& b) {
   return a.day_name == b.day_name && a.date == b.date && a.month == b.month && a.hour == b.hour &&
          a.minute == b.minute && a.year == b.year;
-}
-
-TEST(DataFilePath, ReplacesOrAddsTheExtension) {
-  const struct {
-    const char* own;
-    const char* data;
-  } cases[] = {
-      {"C:\\UTIL\\WEEKRUN.EXE", "C:\\UTIL\\WEEKRUN.DAT"},
-      {"C:\\UTIL\\WEEKR#2.EXE", "C:\\UTIL\\WEEKR#2.DAT"},
-      {"/opt/boot/WEEKRUN.EXE", "/opt/boot/WEEKRUN.DAT"},
-      {"/usr/local/bin/weekrun", "/usr/local/bin/weekrun.DAT"},
-      {"/home/me/weekrun1", "/home/me/weekrun1.DAT"},
-      {"/home/me/weekrun2", "/home/me/weekrun2.DAT"},
-      {"/opt/v1.2/weekrun", "/opt/v1.2/weekrun.DAT"},
-      {"C:\\v1.2\\weekrun", "C:\\v1.2\\weekrun.DAT"},
-      {"/opt/.weekrun", "/opt/.weekrun.DAT"},
-      {"/opt/weekrun.", "/opt/weekrun.DAT"},
-      {"/opt/weekrun.tar.x", "/opt/weekrun.tar.DAT"},
-      {"weekrun", "weekrun.DAT"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(data_file_path_for(c.own), c.data) << c.own;
 }
 
 TEST(ParseBootRecord, SplitsOnWhiteSpace) {
@@ -68,7 +47,7 @@ TEST(FormatBootRecord, WritesSixLines) {
 TEST(LoadBootRecord, AMissingFileGetsTheDefaultRecordAndTheNotice) {
   FakePlatform platform;
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kPath, record), Verdict::go_on);
+  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::go_on);
   EXPECT_TRUE(record == (BootRecord{"day", "00", "mot", "00", "00", "1991"}));
   EXPECT_EQ(platform.output, kNotFound);
   EXPECT_EQ(platform.files[kPath], "day\n00\nmot\n00\n00\n1991\n");
@@ -78,7 +57,7 @@ TEST(LoadBootRecord, ReadsAnExistingFileQuietly) {
   FakePlatform platform;
   platform.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kPath, record), Verdict::go_on);
+  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::go_on);
   EXPECT_TRUE(record == (BootRecord{"fri", "31", "may", "17", "02", "1991"}));
   EXPECT_EQ(platform.output, "");
   EXPECT_EQ(platform.writes, 0);
@@ -88,7 +67,7 @@ TEST(LoadBootRecord, ReadsOnlyTheStartOfAHugeFile) {
   FakePlatform platform;
   platform.files[kPath] = std::string(kReadBound, ' ') + "fri 31 may 17 02 1991";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kPath, record), Verdict::go_on);
+  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::go_on);
   EXPECT_TRUE(record == BootRecord{});
 }
 
@@ -97,7 +76,7 @@ TEST(LoadBootRecord, AnUnreadableFileStopsTheRunAndIsKept) {
   platform.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
   platform.unreadable[kPath] = "Permission denied";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kPath, record), Verdict::stop);
+  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::stop);
   EXPECT_EQ(platform.output,
             "\n\n    Cannot read the data file /opt/boot/weekrun.DAT: Permission denied."
             "  Program WEEKRUN halted. \n\n");
@@ -108,7 +87,7 @@ TEST(LoadBootRecord, ADefaultRecordThatCannotBeWrittenStopsTheRun) {
   FakePlatform platform;
   platform.unwritable[kPath] = "Read-only file system";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kPath, record), Verdict::stop);
+  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::stop);
   EXPECT_EQ(platform.output, std::string(kNotFound) +
                                  "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: "
                                  "Read-only file system.  Program WEEKRUN halted. \n\n");
@@ -118,16 +97,16 @@ TEST(SaveAndRestore, WriteTheirSixFields) {
   FakePlatform platform;
   platform.line_ending = "\r\n";
   const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, 8, 15, 42, 1});
-  EXPECT_EQ(save_boot_record(platform, kPath, snapshot), Verdict::go_on);
+  EXPECT_EQ(save_boot_record(platform, kFile, snapshot), Verdict::go_on);
   EXPECT_EQ(platform.files[kPath], "mon\r\n03\r\njun\r\n08\r\n15\r\n1991\r\n");
 
   const BootRecord odd{std::string(kTokenBound, 'x'), "", "\x01", "7", "", "1991"};
-  EXPECT_EQ(restore_boot_record(platform, kPath, odd), Verdict::go_on);
+  EXPECT_EQ(restore_boot_record(platform, kFile, odd), Verdict::go_on);
   EXPECT_EQ(platform.files[kPath], format_boot_record(odd, "\r\n"));
   EXPECT_EQ(platform.output, "");
 
   platform.unwritable[kPath] = "No space left on device";
-  EXPECT_EQ(save_boot_record(platform, kPath, snapshot), Verdict::stop);
+  EXPECT_EQ(save_boot_record(platform, kFile, snapshot), Verdict::stop);
   EXPECT_EQ(platform.output,
             "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: No space left on device."
             "  Program WEEKRUN halted. \n\n");

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "texts.h"
 
 namespace weekrun {
 namespace {
 
 using testing::FakePlatform;
+using testing::kRestricted;
 
 constexpr char kPath[] = "/boot/weekrun.DAT";
 constexpr char kSaved[] = "mon\n03\njun\n10\n20\n1991\n";
-constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
 constexpr char kNotTime[] =
     "\n\n Invalid NOT-TIME Switch.  A valid not-time switch must"
     "\n start with a `/n', followed by two, four digit times"
@@ -47,9 +48,9 @@ Outcome check(const std::string& typed_switch, int hour, int minute) {
   FakePlatform platform;
   platform.files[kPath] = kSaved;
   const RunParameters parameters =
-      build_run_parameters({"mon", "1", typed_switch}, CommandCase::keep);
+      build_run_parameters({"mon", "1", typed_switch});
   const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, hour, minute, 30, 1});
-  const Verdict verdict = check_not_time(parameters, snapshot, kLoaded, kPath, platform);
+  const Verdict verdict = check_not_time(parameters, snapshot, kLoaded, {kPath, kPath}, platform);
   return {verdict, platform.output, platform.files[kPath]};
 }
 
@@ -106,9 +107,9 @@ TEST(CheckNotTime, ARestoreThatCannotBeWrittenIsReported) {
   FakePlatform platform;
   platform.unwritable[kPath] = "Input/output error";
   const RunParameters parameters =
-      build_run_parameters({"mon", "1", "/n0900-1400"}, CommandCase::keep);
+      build_run_parameters({"mon", "1", "/n0900-1400"});
   const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, 10, 20, 0, 1});
-  EXPECT_EQ(check_not_time(parameters, snapshot, kLoaded, kPath, platform), Verdict::stop);
+  EXPECT_EQ(check_not_time(parameters, snapshot, kLoaded, {kPath, kPath}, platform), Verdict::stop);
   EXPECT_EQ(platform.output,
             "\n\n    Cannot write the data file /boot/weekrun.DAT: Input/output error."
             "  Program WEEKRUN halted. \n\n");

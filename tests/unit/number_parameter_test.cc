@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "texts.h"
 
 namespace weekrun {
 namespace {
 
-constexpr char kBootedEarlier[] = "\n\n System booted earlier today.  Boot continuing\n\n";
+using testing::kBootedEarlier;
 
 TEST(CheckNumber, JudgesTheFirstBootOfTheCalendarDay) {
   const ClockSnapshot today = snapshot_of({1991, 6, 3, 10, 20, 0, 1});

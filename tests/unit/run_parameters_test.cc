@@ -2,63 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/windows_command_line.h"
+
 namespace weekrun {
 namespace {
 
-RunParameters build(std::vector<std::string> parameters,
-                    CommandCase command_case = CommandCase::keep) {
-  return build_run_parameters(parameters, command_case);
+RunParameters build(std::vector<std::string> parameters) {
+  return build_run_parameters(parameters);
 }
 
 TEST(RunParameters, CutsAndLowerCasesTheFirstThree) {
   const struct {
-    const char* typed;
+    std::vector<std::string> typed;
     const char* day;
-  } days[] = {{"Monday", "mon"}, {"ALLDAYS", "all"}, {"anything", "any"}, {"", ""}, {"Mo", "mo"}};
-  for (const auto& d : days) EXPECT_EQ(build({d.typed, "1", "/none"}).day, d.day) << d.typed;
-
-  const struct {
-    const char* typed;
     const char* number;
-  } numbers[] = {{"V", "v"}, {"10", "1"}, {"", ""}, {"1st", "1"}};
-  for (const auto& n : numbers) {
-    EXPECT_EQ(build({"mon", n.typed, "/none"}).number, n.number) << n.typed;
+    const char* not_time;
+  } cases[] = {
+      {{"Monday", "1", "/none"}, "mon", "1", "/none"},
+      {{"ALLDAYS", "V", "/N0900-1400"}, "all", "v", "/n0900-1400"},
+      {{"anything", "10", "/n0900-14000"}, "any", "1", "/n0900-1400"},
+      {{"", "", ""}, "", "", ""},
+      {{"Mo", "1st", "/X"}, "mo", "1", "/x"},
+  };
+  for (const auto& c : cases) {
+    const RunParameters p = build(c.typed);
+    EXPECT_EQ(p.day, c.day) << c.typed[0];
+    EXPECT_EQ(p.number, c.number) << c.typed[1];
+    EXPECT_EQ(p.not_time, c.not_time) << c.typed[2];
+    EXPECT_EQ(p.not_time_length, c.typed[2].size()) << c.typed[2];
   }
 }
 
-TEST(RunParameters, SplitsTheNotTimeSwitch) {
-  const RunParameters p = build({"mon", "1", "/N0900-1400"});
-  EXPECT_EQ(p.not_time, "/n0900-1400");
-  EXPECT_EQ(p.not_time_length, 11u);
-  EXPECT_EQ(p.switch_prefix, "/n");
-  EXPECT_EQ(p.start_hour, "09");
-  EXPECT_EQ(p.start_minute, "00");
-  EXPECT_EQ(p.dash, "-");
-  EXPECT_EQ(p.end_hour, "14");
-  EXPECT_EQ(p.end_minute, "00");
-
-  const RunParameters too_long = build({"mon", "1", "/n0900-14000"});
-  EXPECT_EQ(too_long.not_time, "/n0900-1400");
-  EXPECT_EQ(too_long.not_time_length, 12u);
-
-  const RunParameters none = build({"mon", "1", "/none"});
-  EXPECT_EQ(none.switch_prefix, "/n");
-  EXPECT_EQ(none.start_hour, "on");
-  EXPECT_EQ(none.start_minute, "e");
-  EXPECT_EQ(none.dash, "");
-  EXPECT_EQ(none.end_hour, "");
-  EXPECT_EQ(none.end_minute, "");
-}
-
-TEST(RunParameters, JoinsTheCommandLine) {
+TEST(RunParameters, JoinsTheCommandLineWithItsCase) {
   EXPECT_EQ(build({"mon", "1", "/none"}).command_line, "");
   EXPECT_EQ(build({"mon", "1", "/none", "/home/me/Backup.sh"}).command_line,
             "/home/me/Backup.sh");
   EXPECT_EQ(build({"mon", "1", "/none", "/home/me/Backup.sh", "-R", "", "x y"}).command_line,
             "/home/me/Backup.sh -R  x y");
-  EXPECT_EQ(build({"mon", "1", "/none", "C:\\UTIL\\VIRUS\\VIRSCAN", "C:"}, CommandCase::lower)
-                .command_line,
-            "c:\\util\\virus\\virscan c:");
+  EXPECT_EQ(build({"mon", "1", "/none", "C:\\UTIL\\VIRSCAN", "C:"}).command_line,
+            "C:\\UTIL\\VIRSCAN C:");
+}
+
+TEST(RunParameters, ACommandTypedAsOneTextIsTakenAsItIs) {
+  const RunParameters p = build_run_parameters({"MON", "1", "/none", "ECHO", "Hi"},
+                                               std::string("ECHO  \"Hi\""));
+  EXPECT_EQ(p.day, "mon");
+  EXPECT_EQ(p.command_line, "ECHO  \"Hi\"");
 }
 
 TEST(RunParameters, TakesParametersOfAnySize) {
@@ -69,6 +58,35 @@ TEST(RunParameters, TakesParametersOfAnySize) {
   EXPECT_EQ(p.not_time, std::string(11, 'x'));
   EXPECT_EQ(p.not_time_length, huge.size());
   EXPECT_EQ(p.command_line.size(), 2 * huge.size() + 1);
+}
+
+TEST(WindowsCommandLine, CutsParametersAsTheSystemDoesAndKeepsTheCommandAsTyped) {
+  const struct {
+    const char* line;
+    std::vector<std::string> arguments;
+    const char* command;
+  } cases[] = {
+      {R"(weekrun all 0 /none echo Hello World)",
+       {"weekrun", "all", "0", "/none", "echo", "Hello", "World"}, "echo Hello World"},
+      {R"("C:\My Tools\weekrun.exe" MON 1 /n0900-1400 "C:\Program Files\t.bat" "two words")",
+       {R"(C:\My Tools\weekrun.exe)", "MON", "1", "/n0900-1400", R"(C:\Program Files\t.bat)",
+        "two words"},
+       R"("C:\Program Files\t.bat" "two words")"},
+      {"weekrun \t all  0\t/none   ", {"weekrun", "all", "0", "/none"}, ""},
+      {"weekrun all 0", {"weekrun", "all", "0"}, ""},
+      {R"(weekrun "a b"c 0 /none x)", {"weekrun", "a bc", "0", "/none", "x"}, "x"},
+      {R"(weekrun a\\"b c" \"q\" a\\b x)", {"weekrun", R"(a\b c)", R"("q")", R"(a\\b)", "x"},
+       "x"},
+      {R"(weekrun "say ""hi""" 0 /none echo "a & b" & exit 3)",
+       {"weekrun", R"(say "hi")", "0", "/none", "echo", "a & b", "&", "exit", "3"},
+       R"(echo "a & b" & exit 3)"},
+      {"", {""}, ""},
+  };
+  for (const auto& c : cases) {
+    const WindowsCommandLine cut = cut_windows_command_line(c.line);
+    EXPECT_EQ(cut.arguments, c.arguments) << c.line;
+    EXPECT_EQ(cut.command_text, c.command) << c.line;
+  }
 }
 
 }  // namespace

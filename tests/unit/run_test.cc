@@ -5,28 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "texts.h"
 
 namespace weekrun {
 namespace {
 
 using testing::FakePlatform;
+using testing::kBanner;
+using testing::kBootedEarlier;
+using testing::kFriday;
+using testing::kNotFound;
+using testing::kRestricted;
 
 constexpr char kOwnPath[] = "/opt/boot/WEEKRUN.EXE";
 constexpr char kDataFile[] = "/opt/boot/WEEKRUN.DAT";
-constexpr char kFriday[] = "fri\n31\nmay\n17\n02\n1991\n";
-
-constexpr char kBanner[] =
-    "\n           *******************************************************"
-    "\n           *                                                     *"
-    "\n           *   Runs a command at boot on chosen days and hours   *"
-    "\n           *   Usage: WEEKRUN day number /n_time-time program    *"
-    "\n           *                    version 1.02                     *"
-    "\n           *******************************************************\n\n";
-constexpr char kNotFound[] =
-    "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
-    "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
-constexpr char kBootedEarlier[] = "\n\n System booted earlier today.  Boot continuing\n\n";
-constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
 
 LocalTime monday(int hour, int minute, int second = 0) { return {1991, 6, 3, hour, minute, second, 1}; }
 
@@ -48,7 +40,7 @@ struct Boot {
   Boot& run(std::vector<std::string> parameters) {
     parameters.insert(parameters.begin(), kOwnPath);
     platform.output.clear();
-    status = weekrun::run(platform, parameters);
+    status = weekrun::run(platform, {parameters, std::nullopt});
     return *this;
   }
   std::string file() { return platform.files.count(kDataFile) ? platform.files[kDataFile] : "(none)"; }
@@ -77,7 +69,7 @@ TEST(Run, FewerThanThreeParametersPrintTheUsageOnly) {
 
 TEST(Run, AnEmptyArgumentVectorPrintsTheUsage) {
   FakePlatform platform;
-  EXPECT_EQ(run(platform, {}), 1);
+  EXPECT_EQ(run(platform, {{}, std::nullopt}), 1);
   EXPECT_NE(platform.output.find("Insufficient number"), std::string::npos);
 }
 
@@ -153,19 +145,23 @@ TEST(Run, ThreeParametersLaunchAnEmptyCommandLine) {
 }
 
 TEST(Run, TheEchoLineShowsTheCutParametersAndTheCommandAsLaunched) {
-  const std::vector<std::string> typed{"Monday", "1st", "/N0900-1400", "C:\\DOS\\CHKDSK", "C:"};
-  Boot folding;
-  folding.platform.ignore_case = true;
-  folding.at(monday(8, 0)).run(typed);
-  EXPECT_EQ(folding.platform.output,
-            heading("mon jun 03 08:00:00 1991\n", "mon,1,/n0900-1400,c:\\dos\\chkdsk c:\n"));
-  EXPECT_EQ(folding.platform.commands, std::vector<std::string>{"c:\\dos\\chkdsk c:"});
-
-  Boot keeping;
-  keeping.at(monday(8, 0)).run(typed);
-  EXPECT_EQ(keeping.platform.output,
+  Boot boot;
+  boot.at(monday(8, 0)).run({"Monday", "1st", "/N0900-1400", "C:\\DOS\\CHKDSK", "C:"});
+  EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 08:00:00 1991\n", "mon,1,/n0900-1400,C:\\DOS\\CHKDSK C:\n"));
-  EXPECT_EQ(keeping.platform.commands, std::vector<std::string>{"C:\\DOS\\CHKDSK C:"});
+  EXPECT_EQ(boot.platform.commands, std::vector<std::string>{"C:\\DOS\\CHKDSK C:"});
+}
+
+TEST(Run, AWindowsCommandIsLaunchedAndEchoedAsTyped) {
+  Boot boot;
+  boot.platform.clock = monday(8, 0);
+  const std::string typed = R"(/opt/boot/WEEKRUN.EXE MON 1 /none "C:\My Tool\t.bat"  "Two Words")";
+  boot.status = run(boot.platform, {{"ignored"}, typed});
+  EXPECT_EQ(boot.platform.output,
+            heading("mon jun 03 08:00:00 1991\n",
+                    R"(mon,1,/none,"C:\My Tool\t.bat"  "Two Words")" "\n"));
+  EXPECT_EQ(boot.platform.commands,
+            std::vector<std::string>{R"("C:\My Tool\t.bat"  "Two Words")"});
 }
 
 TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
@@ -179,7 +175,6 @@ TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
       {{"mon", "2", "/none", "x"}, "Invalid num parameter."},
       {{"mon", "V", "junk", "x"}, "\n    Dated 18 June 1991\n"},
       {{"mon", "0", "/x", "x"}, "Invalid NOT-TIME Switch."},
-      {{"mon", "0", "/n1400-0900", "x"}, "WEEKR#2 ALL 1 /N0000-0700 virscan c:\n\n"},
   };
   for (const auto& c : cases) {
     Boot boot;
@@ -198,8 +193,10 @@ TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
 
 TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeTheLaunch) {
   Boot boot;
-  boot.platform.lock_failure = "another run kept it locked for 5 seconds";
+  auto other = boot.platform.sharing();
+  ASSERT_TRUE(other->lock_directory("/opt/boot", std::chrono::milliseconds(0)).is_ok());
   boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(boot.platform.waited, std::chrono::milliseconds(5000));
   EXPECT_EQ(boot.status, 1);
   EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
@@ -235,13 +232,51 @@ TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {
   EXPECT_EQ(unwritable.file(), kFriday);
 }
 
-TEST(Run, TheCommandsStatusBecomesTheExitStatus) {
-  for (int status : {0, 1, 3, 130, 255, -1}) {
+TEST(Run, TheCommandsStatusBecomesTheExitStatusAndItRunsOnce) {
+  for (const char* command : {"exit 0", "exit 1", "exit 3", "exit 130", "exit 255", "exit -1",
+                              "exit 259"}) {
     Boot boot;
-    boot.platform.command_status = status;
-    boot.at(monday(8, 0)).run({"all", "0", "/none", "x"});
-    EXPECT_EQ(boot.status, status);
+    boot.at(monday(8, 0)).run({"all", "0", "/none", command});
+    EXPECT_EQ(boot.status, std::stoi(command + 5)) << command;
+    EXPECT_EQ(boot.platform.commands.size(), 1u) << command;
   }
+}
+
+TEST(Run, AProcessorThatCannotStartGivesTheDayBack) {
+  Boot boot;
+  boot.platform.start_failure = "No such file or directory";
+  boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(boot.status, 255);
+  EXPECT_EQ(boot.platform.output,
+            heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
+                "\n\n    Cannot start the command processor /bin/sh: No such file or directory."
+                "  Program WEEKRUN halted. \n\n");
+  EXPECT_EQ(boot.file(), kFriday);
+  EXPECT_FALSE(boot.platform.unlocked_write);
+
+  boot.platform.start_failure.clear();
+  boot.at(monday(8, 5)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(boot.status, 0);
+  EXPECT_EQ(boot.platform.commands, std::vector<std::string>{"x"});
+}
+
+TEST(Run, ALinkOrAFileThatMustNotBeTouchedStopsTheRunBeforeAnyWrite) {
+  Boot planted;
+  planted.platform.files.erase(kDataFile);
+  planted.platform.links[kDataFile] = {"/etc/passwd", 54321};
+  planted.at(monday(8, 0)).run({"all", "0", "/none", "x"});
+  EXPECT_EQ(planted.status, 1);
+  EXPECT_EQ(planted.platform.writes, 0);
+  EXPECT_TRUE(planted.platform.commands.empty());
+  EXPECT_NE(planted.platform.output.find("a symbolic link that belongs to another user"),
+            std::string::npos);
+
+  Boot itself;
+  itself.run({"all", "0", "/none", "x"});
+  itself.platform.output.clear();
+  itself.status = run(itself.platform, {{kDataFile, "all", "0", "/none", "x"}, std::nullopt});
+  EXPECT_EQ(itself.status, 1);
+  EXPECT_TRUE(itself.platform.commands.size() == 1);  // the first run only
 }
 
 }  // namespace

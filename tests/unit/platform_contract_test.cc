@@ -1,0 +1,319 @@
+// One set of cases for every platform: the fake and the system this test
+// runs on (Linux natively, Windows under Wine), each in a directory of its own.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "fake_platform.h"
+#include "platform/system_platform.h"
+
+namespace weekrun {
+namespace {
+
+namespace fs = std::filesystem;
+using Code = Status::Code;
+using Kind = FileInfo::Kind;
+using std::chrono::milliseconds;
+
+// A place to set things up, and the platform that then meets them.
+class World {
+ public:
+  virtual ~World() = default;
+  virtual Platform& platform() = 0;
+  // Another process on the same system.
+  virtual std::unique_ptr<Platform> other_process() = 0;
+  virtual std::string path(const std::string& name) = 0;
+  virtual void write(const std::string& name, const std::string& content) = 0;
+  virtual void make_directory(const std::string& name) = 0;
+  // False where the system or the fake has no such thing to make.
+  virtual bool make_fifo(const std::string& name) = 0;
+  virtual bool make_link(const std::string& name, const std::string& target) = 0;
+  virtual bool is_posix() const = 0;
+  virtual bool is_windows() const = 0;
+  virtual std::string self() = 0;  // how this program was started
+};
+
+class FakeWorld : public World {
+ public:
+  Platform& platform() override { return fake_; }
+  std::unique_ptr<Platform> other_process() override { return fake_.sharing(); }
+  std::string path(const std::string& name) override { return "/work/" + name; }
+  void write(const std::string& name, const std::string& content) override {
+    fake_.files[path(name)] = content;
+  }
+  void make_directory(const std::string& name) override {
+    fake_.others[path(name)] = Kind::directory;
+  }
+  bool make_fifo(const std::string& name) override {
+    fake_.others[path(name)] = Kind::other;
+    return true;
+  }
+  bool make_link(const std::string& name, const std::string& target) override {
+    fake_.links[path(name)] = {target, fake_.user_id};
+    return true;
+  }
+  bool is_posix() const override { return true; }
+  bool is_windows() const override { return false; }
+  std::string self() override {
+    fake_.files["/usr/local/bin/weekrun"] = "";
+    return "/usr/local/bin/weekrun";
+  }
+
+ private:
+  testing::FakePlatform fake_;
+};
+
+class SystemWorld : public World {
+ public:
+  SystemWorld() : platform_(make_system_platform()) {
+    static int count = 0;
+    dir_ = fs::temp_directory_path() /
+           ("weekrun-contract-" + std::to_string(std::chrono::steady_clock::now()
+                                                     .time_since_epoch()
+                                                     .count()) +
+            "-" + std::to_string(++count));
+    fs::create_directories(dir_);
+  }
+  ~SystemWorld() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  Platform& platform() override { return *platform_; }
+  std::unique_ptr<Platform> other_process() override { return make_system_platform(); }
+  std::string path(const std::string& name) override { return (dir_ / name).u8string(); }
+  void write(const std::string& name, const std::string& content) override {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  void make_directory(const std::string& name) override { fs::create_directory(dir_ / name); }
+  bool make_fifo(const std::string& name) override {
+#ifdef _WIN32
+    (void)name;
+    return false;
+#else
+    return mkfifo(path(name).c_str(), 0600) == 0;
+#endif
+  }
+  bool make_link(const std::string& name, const std::string& target) override {
+#ifdef _WIN32
+    (void)name, (void)target;
+    return false;  // only an administrator may make one there
+#else
+    return symlink(target.c_str(), path(name).c_str()) == 0;
+#endif
+  }
+#ifdef _WIN32
+  bool is_posix() const override { return false; }
+  bool is_windows() const override { return true; }
+  std::string self() override { return "weekrun_unit_tests.exe"; }
+#else
+  bool is_posix() const override { return true; }
+  bool is_windows() const override { return false; }
+  std::string self() override { return fs::read_symlink("/proc/self/exe").string(); }
+#endif
+
+ private:
+  std::unique_ptr<Platform> platform_;
+  fs::path dir_;
+};
+
+class PlatformContract : public ::testing::TestWithParam<std::function<std::unique_ptr<World>()>> {
+ protected:
+  void SetUp() override { world_ = GetParam()(); }
+  World& world() { return *world_; }
+  Platform& platform() { return world_->platform(); }
+
+ private:
+  std::unique_ptr<World> world_;
+};
+
+TEST_P(PlatformContract, ReadsWhatIsThereAndNoMoreThanAsked) {
+  std::string content = "left over";
+  EXPECT_EQ(platform().read_file(world().path("none"), 64, content).code(), Code::missing);
+
+  world().write("record", "fri\n31\nmay\n");
+  EXPECT_TRUE(platform().read_file(world().path("record"), 64, content).is_ok());
+  EXPECT_EQ(content, "fri\n31\nmay\n");
+  EXPECT_TRUE(platform().read_file(world().path("record"), 4, content).is_ok());
+  EXPECT_EQ(content, "fri\n");
+
+  FileInfo info;
+  EXPECT_TRUE(platform().inspect(world().path("record"), info).is_ok());
+  EXPECT_EQ(info.kind, Kind::regular);
+  EXPECT_TRUE(platform().inspect(world().path("none"), info).is_ok());
+  EXPECT_EQ(info.kind, Kind::missing);
+}
+
+TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {
+  world().make_directory("directory");
+  const bool fifo = world().make_fifo("fifo");
+  std::vector<std::string> names{"directory"};
+  if (fifo) names.push_back("fifo");
+  for (const std::string& name : names) {
+    std::string content;
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform().read_file(world().path(name), 64, content).code(), Code::not_regular)
+        << name;
+    EXPECT_EQ(platform().replace_file(world().path(name), "x").code(), Code::not_regular) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << name;
+    FileInfo info;
+    EXPECT_TRUE(platform().inspect(world().path(name), info).is_ok());
+    EXPECT_EQ(info.kind, name == "fifo" ? Kind::other : Kind::directory) << name;
+  }
+}
+
+TEST_P(PlatformContract, ReplacesWholeAndLeavesNoTemporaryFile) {
+  const std::string record = world().path("weekrun.DAT");
+  EXPECT_TRUE(platform().replace_file(record, "new\n").is_ok());
+  std::string content;
+  EXPECT_TRUE(platform().read_file(record, 64, content).is_ok());
+  EXPECT_EQ(content, "new\n");
+
+  world().write("weekrun.DAT.tmp", "half a rec");  // left by a killed run
+  EXPECT_TRUE(platform().replace_file(record, "newer\n").is_ok());
+  EXPECT_TRUE(platform().read_file(record, 64, content).is_ok());
+  EXPECT_EQ(content, "newer\n");
+  EXPECT_EQ(platform().read_file(record + ".tmp", 64, content).code(), Code::missing);
+}
+
+TEST_P(PlatformContract, ATemporaryFileThatCannotGoIsNamed) {
+  world().write("weekrun.DAT", "old\n");
+  world().make_directory("weekrun.DAT.tmp");
+  world().write("weekrun.DAT.tmp/inside", "x");
+  const Status status = platform().replace_file(world().path("weekrun.DAT"), "new\n");
+  EXPECT_EQ(status.code(), Code::failed);
+  EXPECT_EQ(status.file(), world().path("weekrun.DAT.tmp"));
+  std::string content;
+  EXPECT_TRUE(platform().read_file(world().path("weekrun.DAT"), 64, content).is_ok());
+  EXPECT_EQ(content, "old\n");
+}
+
+TEST_P(PlatformContract, ALinkIsReportedAndNeverFollowed) {
+  world().write("real.DAT", "real\n");
+  if (!world().make_link("weekrun.DAT", "real.DAT")) GTEST_SKIP() << "no links to make here";
+  FileInfo info;
+  EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), info).is_ok());
+  EXPECT_EQ(info.kind, Kind::link);
+  EXPECT_EQ(info.link_target, "real.DAT");
+  EXPECT_EQ(info.owner, platform().user());
+
+  std::string content;
+  EXPECT_EQ(platform().read_file(world().path("weekrun.DAT"), 64, content).code(),
+            Code::not_regular);
+  EXPECT_EQ(platform().replace_file(world().path("weekrun.DAT"), "x").code(), Code::not_regular);
+  // Replaced at the end of the link, it stays a link.
+  EXPECT_TRUE(platform().replace_file(world().path("real.DAT"), "new\n").is_ok());
+  EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), info).is_ok());
+  EXPECT_EQ(info.kind, Kind::link);
+}
+
+TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
+  if (dynamic_cast<testing::FakePlatform*>(&platform())) {
+    GTEST_SKIP() << "the fake replaces a map entry in one step";
+  }
+  const std::string record = world().path("weekrun.DAT");
+  const std::string a(3000, 'a'), b(3000, 'b');
+  ASSERT_TRUE(platform().replace_file(record, a).is_ok());
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0}, seen{0};
+  std::thread reader([&] {
+    const std::unique_ptr<Platform> other = world().other_process();
+    std::string content;
+    while (!done) {
+      if (!other->read_file(record, 4096, content).is_ok()) continue;
+      ++seen;
+      if (content != a && content != b) ++torn;
+    }
+  });
+  // Windows refuses to replace a file while another process reads it; the
+  // replace then fails whole, and the next one goes through.
+  int replaced = 0;
+  for (int i = 0; i < 100; ++i) replaced += platform().replace_file(record, i % 2 ? a : b).is_ok();
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(seen, 0);
+  EXPECT_GT(replaced, world().is_windows() ? 0 : 99);
+}
+
+TEST_P(PlatformContract, TheLockKeepsOthersWaitingAsLongAsAsked) {
+  const std::string directory = world().path("");
+  const std::unique_ptr<Platform> other = world().other_process();
+  std::atomic<bool> held{false}, release{false};
+  // A lock belongs to its holder: another thread holds it for the other process.
+  std::thread holder([&] {
+    ASSERT_TRUE(other->lock_directory(directory, milliseconds(0)).is_ok());
+    held = true;
+    while (!release) std::this_thread::sleep_for(milliseconds(5));
+    other->unlock_directory();
+  });
+  while (!held) std::this_thread::sleep_for(milliseconds(5));
+  const bool fake = dynamic_cast<testing::FakePlatform*>(&platform()) != nullptr;
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(platform().lock_directory(directory, milliseconds(300)).code(), Code::timed_out);
+  if (!fake) {
+    EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(250));
+  }
+  release = true;
+  holder.join();
+  EXPECT_TRUE(platform().lock_directory(directory, milliseconds(300)).is_ok());
+  platform().unlock_directory();
+}
+
+TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
+  struct Case {
+    const char* line;
+    int status;
+    bool posix, windows;
+  };
+  const Case cases[] = {
+      {"exit 0", 0, true, true},         {"exit 3", 3, true, true},
+      {"exit 255", 255, true, true},     {"kill -TERM $$", 128 + 15, true, false},
+      {"exit -1", -1, false, true},
+  };
+  for (const Case& c : cases) {
+    if (!(world().is_posix() ? c.posix : c.windows)) continue;
+    std::string processor;
+    ASSERT_TRUE(platform().start_command(c.line, processor).is_ok()) << c.line;
+    EXPECT_FALSE(processor.empty());
+    EXPECT_EQ(platform().wait_for_command(), c.status) << c.line;
+  }
+}
+
+TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
+  // Longer than any system takes as one command line.
+  const std::string line = "exit 0 " + std::string(200 * 1024, 'x');
+  std::string processor;
+  const Status started = platform().start_command(line, processor);
+  EXPECT_EQ(started.code(), Code::failed);
+  EXPECT_FALSE(started.reason().empty());
+  EXPECT_FALSE(processor.empty());
+}
+
+TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
+  const std::string own = platform().own_path(world().self());
+  FileInfo info;
+  ASSERT_TRUE(platform().inspect(own, info).is_ok()) << own;
+  EXPECT_EQ(info.kind, Kind::regular) << own;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fake, PlatformContract,
+    ::testing::Values(std::function<std::unique_ptr<World>()>(
+        [] { return std::unique_ptr<World>(new FakeWorld); })));
+INSTANTIATE_TEST_SUITE_P(
+    System, PlatformContract,
+    ::testing::Values(std::function<std::unique_ptr<World>()>(
+        [] { return std::unique_ptr<World>(new SystemWorld); })));
+
+}  // namespace
+}  // namespace weekrun

@@ -1,0 +1,20 @@
+#pragma once
+
+// The program's texts that several tests expect whole.
+namespace weekrun::testing {
+
+constexpr char kBanner[] =
+    "\n           *******************************************************"
+    "\n           *                                                     *"
+    "\n           *   Runs a command at boot on chosen days and hours   *"
+    "\n           *   Usage: WEEKRUN day number /n_time-time program    *"
+    "\n           *                    version 1.02                     *"
+    "\n           *******************************************************\n\n";
+constexpr char kNotFound[] =
+    "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
+    "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
+constexpr char kBootedEarlier[] = "\n\n System booted earlier today.  Boot continuing\n\n";
+constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
+constexpr char kFriday[] = "fri\n31\nmay\n17\n02\n1991\n";
+
+}  // namespace weekrun::testing
