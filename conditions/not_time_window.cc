@@ -23,21 +23,16 @@ void print_time_text(Console& console, bool for_a_digit = false) {
                             : kMilitaryTime);
 }
 
-void print_midnight_text(Console& console) {
-  console.print("\n\n  Your stop execution time (the first time) must be smaller then your");
-  console.print("\n  start time (the second time).  If you intend to set a ");
-  console.print("\n  execution time range that includes midnight, you must use two");
-  console.print("\n  copies of WEEKRUN. Copy WEEKRUN.EXE to WEEKR#2.EXE, and place both");
-  console.print("\n  statements in your autoexec.bat, the first one setting the start at");
-  console.print("\n  2359, and the second one setting the stop time at 0000.  Example:");
-  console.print("\n  WEEKRUN ALL 1 /N2200-2359 virscan c:");
-  console.print("\n  WEEKR#2 ALL 1 /N0000-0700 virscan c:");
-  console.print("\n\n");
-}
-
 bool within(const std::string& field, long highest) {
   const long value = decimal_value(field);
   return value >= 0 && value <= highest;
+}
+
+// Both ends open. A first time later than the second names a range across
+// midnight: /n2200-0700 holds from 22:01 through 06:59.
+bool restricts(const NotTimeWindow& w) {
+  if (w.start <= w.end) return w.start < w.now && w.now < w.end;
+  return w.now > w.start || w.now < w.end;
 }
 
 long hhmm(const std::string& hour, const std::string& minute) {
@@ -77,11 +72,7 @@ Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& sna
   window.start = hhmm(parameters.start_hour, parameters.start_minute);
   window.end = hhmm(parameters.end_hour, parameters.end_minute);
   window.now = hhmm(snapshot.hour, snapshot.minute);
-  if (window.start > window.end) {
-    print_midnight_text(platform);
-    return Verdict::stop;
-  }
-  if (window.now <= window.start || window.now >= window.end) return Verdict::go_on;
+  if (!restricts(window)) return Verdict::go_on;
 
   if (restore_boot_record(platform, data_file, record) == Verdict::stop) {
     return Verdict::stop;

@@ -23,8 +23,8 @@ struct NotTimeWindow {
 bool is_digit_text(const std::string& text, Console& console);
 
 // Goes on (launch) unless the switch is malformed or the time lies strictly
-// inside the range; a run inside the range puts the loaded record back so
-// that it does not use up the day's first boot.
+// inside the range, which may run across midnight. A run inside the range
+// puts the loaded record back so that it does not use up the day's first boot.
 Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot,
                        const BootRecord& record, const DataFile& data_file,
                        Platform& platform);

@@ -93,11 +93,17 @@ class Workspace(unittest.TestCase):
             **popen,
         )
 
-    def run_at(self, program, parameters, clock, command_may_complain=False, **kwargs):
+    def run_at(self, program, parameters, clock, command_may_complain=False, timeout=60,
+               **kwargs):
         """Runs to the end; gives (standard output, exit status)."""
         process = self.start(program, parameters, clock, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, **kwargs)
-        out, err = process.communicate(timeout=60)
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise
         if not command_may_complain:
             self.assertEqual(err, b"", "nothing may go to standard error")
         return out, process.returncode

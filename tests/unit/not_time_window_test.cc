@@ -25,17 +25,6 @@ constexpr char kDigit[] =
     "\n\n Invalid TIME parameter.  A valid parameter must"
     "\n start with a `/n', followed by two, four digit times"
     "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n";
-constexpr char kMidnight[] =
-    "\n\n  Your stop execution time (the first time) must be smaller then your"
-    "\n  start time (the second time).  If you intend to set a "
-    "\n  execution time range that includes midnight, you must use two"
-    "\n  copies of WEEKRUN. Copy WEEKRUN.EXE to WEEKR#2.EXE, and place both"
-    "\n  statements in your autoexec.bat, the first one setting the start at"
-    "\n  2359, and the second one setting the stop time at 0000.  Example:"
-    "\n  WEEKRUN ALL 1 /N2200-2359 virscan c:"
-    "\n  WEEKR#2 ALL 1 /N0000-0700 virscan c:"
-    "\n\n";
-
 const BootRecord kLoaded{"fri", "31", "may", "17", "02", "1991"};
 
 struct Outcome {
@@ -70,6 +59,14 @@ TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
       {"/n0000-0700", 7, 0, false},  {"/n0000-0700", 23, 59, false},
       {"/n1200-1200", 12, 0, false}, {"/n1200-1200", 11, 59, false},
       {"/none", 10, 20, false},      {"/NONE", 3, 0, false},
+      // A first time later than the second: the range runs across midnight.
+      {"/n2200-0700", 23, 0, true},  {"/n2200-0700", 3, 0, true},
+      {"/n2200-0700", 22, 1, true},  {"/n2200-0700", 6, 59, true},
+      {"/n2200-0700", 0, 0, true},   {"/n2200-0700", 23, 59, true},
+      {"/n2200-0700", 22, 0, false}, {"/n2200-0700", 7, 0, false},
+      {"/n2200-0700", 12, 0, false}, {"/n1400-0900", 8, 59, true},
+      {"/n1400-0900", 9, 0, false},  {"/n1400-0900", 14, 0, false},
+      {"/n2359-0000", 23, 59, false}, {"/n2359-0000", 0, 0, false},
   };
   for (const auto& c : cases) {
     const Outcome o = check(c.typed, c.hour, c.minute);
@@ -90,8 +87,7 @@ TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
       {"", kNotTime},             {"/n0900+1400", kNotTime},  {"/n0900-14000", kNotTime},
       {"n/0900-1400", kNotTime},  {"/n09a0-1400", kDigit},    {"/n0900-140 ", kDigit},
       {"/n-900-1400", kDigit},    {"/n2400-2500", kTime},     {"/n0960-1000", kTime},
-      {"/n0900-2400", kTime},     {"/n0900-1360", kTime},     {"/n1400-0900", kMidnight},
-      {"/n2359-0000", kMidnight},
+      {"/n0900-2400", kTime},     {"/n0900-1360", kTime},
   };
   for (const auto& c : cases) {
     for (int hour : {0, 10, 23}) {
