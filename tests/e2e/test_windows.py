@@ -130,6 +130,26 @@ class StartUpLines(Wine):
                     b"exit /b %ERRORLEVEL%\r\n")
         return self.run_at("cmd", ["/c", self.windows_dir + "\\start.cmd"], clock)
 
+    def test_the_startup_folder_recipe(self):
+        program = self.program()
+        os.makedirs(self.path("Program Files/Scanner"))
+        with open(self.path("Program Files/Scanner/scan.bat"), "wb") as f:
+            f.write(b'@echo scanned %1>>"%~dp0scans.txt"\r\n')
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        with open(os.path.join(examples, "windows", "startup.cmd"), "rb") as f:
+            recipe = f.read().decode()
+        recipe = recipe.replace("C:\\UTIL\\WEEKRUN.EXE", program)
+        recipe = recipe.replace("C:\\Program Files", self.windows_dir + "\\Program Files")
+        recipe = recipe.replace("%TEMP%", self.windows_dir)
+        with open(self.path("startup.cmd"), "wb") as f:
+            f.write(recipe.encode())
+        for clock in ("1991-06-03 08:15:42", "1991-06-03 08:20:00"):
+            self.run_at("cmd", ["/c", self.windows_dir + "\\startup.cmd"], clock)
+        self.assertEqual(self.read("Program Files/Scanner/scans.txt"), b'scanned "C:\\Users"\r\n')
+        log = self.read("weekrun.log")
+        self.assertIn(b"mon,1,/n0900-1400,\"" + self.windows_dir.encode(), log)
+        self.assertIn(crlf(harness.BOOTED_EARLIER), log)
+
     def test_the_command_keeps_its_case(self):
         program = self.program()
         out, status = self.run_lines([program + " all 0 /none ECHO Hello World"])

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -126,9 +127,17 @@ class SystemWorld : public World {
   fs::path dir_;
 };
 
-class PlatformContract : public ::testing::TestWithParam<std::function<std::unique_ptr<World>()>> {
+struct WorldKind {
+  const char* name;
+  std::function<std::unique_ptr<World>()> make;
+};
+
+// Names the case after its world in test listings.
+void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.name; }
+
+class PlatformContract : public ::testing::TestWithParam<WorldKind> {
  protected:
-  void SetUp() override { world_ = GetParam()(); }
+  void SetUp() override { world_ = GetParam().make(); }
   World& world() { return *world_; }
   Platform& platform() { return world_->platform(); }
 
@@ -306,14 +315,14 @@ TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
   EXPECT_EQ(info.kind, Kind::regular) << own;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fake, PlatformContract,
-    ::testing::Values(std::function<std::unique_ptr<World>()>(
-        [] { return std::unique_ptr<World>(new FakeWorld); })));
-INSTANTIATE_TEST_SUITE_P(
-    System, PlatformContract,
-    ::testing::Values(std::function<std::unique_ptr<World>()>(
-        [] { return std::unique_ptr<World>(new SystemWorld); })));
+INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,
+                         ::testing::Values(WorldKind{"fake", [] {
+                           return std::unique_ptr<World>(new FakeWorld);
+                         }}));
+INSTANTIATE_TEST_SUITE_P(System, PlatformContract,
+                         ::testing::Values(WorldKind{"system", [] {
+                           return std::unique_ptr<World>(new SystemWorld);
+                         }}));
 
 }  // namespace
 }  // namespace weekrun

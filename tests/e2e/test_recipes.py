@@ -1,0 +1,197 @@
+"""The start-up recipes under examples/, run as they stand, with only their
+paths moved into a temporary directory."""
+
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import unittest
+
+from harness import (BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, RESTRICTED, Workspace,
+                     main, record)
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+FRIDAY_0800 = "1991-06-07 08:00:00"
+NATIVE = not LAUNCHER  # the recipes start the program by its own path
+
+
+def example(*parts):
+    with open(os.path.join(EXAMPLES, *parts)) as f:
+        return f.read()
+
+
+@unittest.skipUnless(NATIVE, "the recipes run the program directly")
+class Recipe(Workspace):
+    def setUp(self):
+        super().setUp()
+        self.bin = self.path("bin")
+        self.copy(directory=self.bin)
+
+    def job(self, name, marker):
+        """A job script that leaves a line in `marker` when it runs."""
+        path = self.path(name)
+        with open(path, "w") as f:
+            f.write(f"#!/bin/sh\necho {name} >> {self.path(marker)}\n")
+        os.chmod(path, 0o755)
+        return path
+
+    def lines(self, name):
+        path = self.path(name)
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return f.read().split()
+
+    def environment(self, clock, **extra):
+        return dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=clock, **extra)
+
+    def sh(self, script, clock, **kwargs):
+        return subprocess.run(["sh", "-e", script], env=self.environment(clock), timeout=60,
+                              capture_output=True, check=False, **kwargs)
+
+
+class RcLocal(Recipe):
+    def setUp(self):
+        super().setUp()
+        text = example("rc.local", "rc.local")
+        text = text.replace("/usr/local/bin/", self.bin + "/")
+        text = text.replace("/usr/local/sbin/clean-tmp", self.job("clean", "jobs"))
+        text = text.replace("/usr/local/sbin/backup", self.job("backup", "jobs"))
+        text = text.replace("/var/log/weekrun.log", self.path("weekrun.log"))
+        text += f"echo reached >> {self.path('jobs')}\n"  # what follows in a real rc.local
+        self.script = self.path("rc.local")
+        with open(self.script, "w") as f:
+            f.write(text)
+        for link in ("weekrun-clean", "weekrun-backup"):
+            os.symlink("weekrun", os.path.join(self.bin, link))
+
+    def test_each_job_runs_on_its_own_first_boot_and_the_script_goes_on(self):
+        first = self.sh(self.script, FRIDAY_0800)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertEqual(self.lines("jobs"), ["clean", "backup"])
+        self.assertEqual(sorted(f for f in os.listdir(self.bin) if f.endswith(".DAT")),
+                         ["weekrun-backup.DAT", "weekrun-clean.DAT"])
+
+        second = self.sh(self.script, "1991-06-07 10:00:00")
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertEqual(self.lines("jobs"), ["clean", "backup"])
+        with open(self.path("weekrun.log"), "rb") as f:
+            self.assertEqual(f.read().count(BOOTED_EARLIER), 2)
+
+    def test_without_or_true_a_job_not_due_would_stop_the_script(self):
+        with open(self.script) as f:
+            text = f.read().replace(" || true", "")
+        with open(self.script, "w") as f:
+            f.write(text)
+        self.sh(self.script, FRIDAY_0800)
+        self.assertNotEqual(self.sh(self.script, "1991-06-07 10:00:00").returncode, 0)
+
+
+class LoginScript(Recipe):
+    def test_a_private_link_keeps_its_data_file_beside_it(self):
+        user = 54321
+        os.chmod(self.dir, 0o755)
+        home = self.path("home")
+        os.makedirs(os.path.join(home, "bin"))
+        report = os.path.join(home, "bin", "weekly-report.sh")
+        with open(report, "w") as f:
+            f.write(f"#!/bin/sh\necho report >> {home}/reports\n")
+        os.chmod(report, 0o755)
+        for root, dirs, files in os.walk(home):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.chown(name, user, user)
+        profile = os.path.join(home, ".profile")
+        with open(profile, "w") as f:
+            f.write(example("login", "profile").replace("/usr/local/bin/weekrun",
+                                                        os.path.join(self.bin, "weekrun")))
+
+        def as_user():
+            os.setgid(user)
+            os.setuid(user)
+
+        for clock in (FRIDAY_0800, "1991-06-07 09:00:00", "1991-06-14 08:00:00"):
+            run = subprocess.run(["sh", profile], env=self.environment(clock, HOME=home),
+                                 preexec_fn=as_user, cwd=home, timeout=60, capture_output=True,
+                                 check=False)
+            self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.lines("home/reports"), ["report", "report"])
+        link = os.path.join(home, ".local", "bin", "weekrun-report")
+        self.assertTrue(os.path.islink(link))
+        data = link + ".DAT"
+        self.assertEqual(os.stat(data).st_uid, user)
+        with open(data, "rb") as f:
+            self.assertEqual(f.read(), record("fri", "14", "jun", "08", "00", "1991"))
+        self.assertEqual(os.listdir(self.bin), ["weekrun"])
+
+
+class ReadOnlyUsr(Recipe):
+    def test_the_data_file_lies_in_var_lib_through_a_root_made_link(self):
+        state = self.path("var-lib-weekrun")
+        setup = subprocess.run(["sh", os.path.join(EXAMPLES, "readonly-usr", "setup.sh"),
+                                "weekrun-scan", self.bin, state], capture_output=True,
+                               check=False)
+        self.assertEqual(setup.returncode, 0, setup.stderr)
+        job = os.path.join(self.bin, "weekrun-scan")
+        # The program's directory is mounted read-only where the system allows it.
+        wrapper = ["unshare", "-m", "sh", "-c",
+                   'mount --bind -o ro "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"',
+                   self.bin]
+        if subprocess.run([*wrapper, "true"], capture_output=True, check=False).returncode != 0:
+            wrapper = []
+        for clock, expected in ((FRIDAY_0800, 0), ("1991-06-07 09:00:00", 1)):
+            out, status = self.run_at(wrapper[0] if wrapper else job,
+                                      [*wrapper[1:], job, "all", "1", "/none", *self.command()]
+                                      if wrapper else ["all", "1", "/none", *self.command()],
+                                      clock)
+            self.assertEqual(status, expected, out)
+        self.assertEqual(self.launches(), 1)
+        with open(os.path.join(state, "weekrun-scan.DAT"), "rb") as f:
+            self.assertEqual(f.read(), record("fri", "07", "jun", "09", "00", "1991"))
+        self.assertTrue(os.path.islink(job + ".DAT"))
+
+
+class MidnightRange(Recipe):
+    def test_one_copy_keeps_the_command_from_running_from_late_evening_to_morning(self):
+        program = os.path.join(self.bin, "weekrun")
+        cases = [("23:00", 1), ("03:00", 1), ("07:00", 0), ("22:00", 0), ("22:01", 1),
+                 ("06:59", 1), ("12:00", 0)]
+        for time_of_day, expected in cases:
+            with self.subTest(time=time_of_day):
+                self.write("bin/weekrun.DAT", FRIDAY)
+                out, status = self.run_at(program, ["all", "1", "/n2200-0700", "true"],
+                                          f"1991-06-03 {time_of_day}:00")
+                self.assertEqual(status, expected)
+                self.assertEqual(out.endswith(RESTRICTED), expected == 1)
+                with open(os.path.join(self.bin, "weekrun.DAT"), "rb") as f:
+                    saved = f.read()
+                self.assertEqual(saved == FRIDAY, expected == 1)
+
+
+@unittest.skipUnless(shutil.which("systemd-analyze"), "systemd-analyze is not installed")
+class SystemdUnit(Recipe):
+    def test_the_unit_verifies_and_its_condition_decides(self):
+        job = os.path.join(self.bin, "weekrun-scan")
+        os.symlink("weekrun", job)
+        text = example("systemd", "weekly-scan.service")
+        text = text.replace("/usr/local/bin/weekrun-scan", job)
+        text = text.replace("/usr/local/sbin/scan", "/bin/true")
+        unit = self.path("weekly-scan.service")
+        with open(unit, "w") as f:
+            f.write(text)
+        verify = subprocess.run(["systemd-analyze", "verify", unit], capture_output=True,
+                                check=False)
+        self.assertEqual(verify.returncode, 0, verify.stderr)
+        self.assertEqual(verify.stdout + verify.stderr, b"")
+
+        # The condition as systemd runs it: 0 starts the job, 1 skips it.
+        condition = next(line.split("=", 1)[1] for line in text.splitlines()
+                         if line.startswith("ExecCondition="))
+        for clock, expected in (("1991-06-03 08:00:00", 0), ("1991-06-03 08:30:00", 1),
+                                ("1991-06-04 08:00:00", 1), ("1991-06-10 10:00:00", 1)):
+            _, status = self.run_at(condition.split()[0], condition.split()[1:], clock)
+            self.assertEqual(status, expected, clock)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
