@@ -4,9 +4,10 @@ import fcntl
 import os
 import subprocess
 import sys
+import unittest
 
-from harness import (BANNER, BOOTED_EARLIER, FRIDAY, NOT_FOUND, RESTRICTED, Workspace, main,
-                     record)
+from harness import (BANNER, BOOTED_EARLIER, FRIDAY, LAUNCHER, NOT_FOUND, RESTRICTED, Workspace,
+                     main, record)
 
 MONDAY_0815 = "1991-06-03 08:15:42"
 
@@ -171,6 +172,7 @@ class Copies(Workspace):
         self.assertEqual(self.read("wr2.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "07", "00", "1991"))
 
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
     def test_invoked_by_bare_name_through_path(self):
         bin_dir = os.path.join(self.dir, "bin")
         self.copy(directory=bin_dir)

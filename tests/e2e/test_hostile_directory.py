@@ -20,7 +20,7 @@ TODAY = record("mon", "03", "jun", "08", "15", "1991")
 OTHER_USER = 54321  # no account needed: only the number is given away
 DEVICES = {"null": (1, 3), "zero": (1, 5), "full": (1, 7), "urandom": (1, 9)}
 
-AS_ROOT = os.geteuid() == 0 and not LAUNCHER
+AS_ROOT = os.geteuid() == 0
 
 
 def state(directory):
@@ -40,7 +40,7 @@ def state(directory):
     return found
 
 
-@unittest.skipUnless(AS_ROOT, "needs root, natively, to plant other users' files and devices")
+@unittest.skipUnless(AS_ROOT, "needs root to plant other users' files and devices")
 class Hostile(Workspace):
     def setUp(self):
         super().setUp()
@@ -249,7 +249,8 @@ class StandardOutput(Hostile):
         return LIBFAKETIME
 
     def command_line(self):
-        return f"{self.program} mon 1 /none 'echo ran >> {self.marker}; exit 3'"
+        program = " ".join(LAUNCHER + [self.program])
+        return f"{program} mon 1 /none 'echo ran >> {self.marker}; exit 3'"
 
     def test_a_pipe_whose_reader_has_gone(self):
         status = self.path("status")
@@ -275,6 +276,9 @@ class StandardOutput(Hostile):
         self.assertFalse(ignored & (1 << (signal.SIGPIPE - 1)), hex(ignored))
 
 
+@unittest.skipIf("qemu" in " ".join(LAUNCHER),
+                 "user-mode emulation turns the start of a process into a fork, after which a "
+                 "failed start can only show as the command's status 127")
 class Processor(Hostile):
     def test_a_command_line_past_the_systems_limit_gives_the_day_back(self):
         self.write("weekrun.DAT", FRIDAY)
@@ -293,9 +297,10 @@ class Processor(Hostile):
         self.write("weekrun.DAT", FRIDAY)
         self.write("blocked", b"")
         os.chmod(self.path("blocked"), 0o644)
+        self.launcher = []  # the launcher goes inside the namespace
         out, status = self.run_at("unshare", [
             "-m", "sh", "-c", 'mount --bind "$0" /bin/sh && exec "$@"', self.path("blocked"),
-            self.program, "mon", "1", "/none", *self.command()], MONDAY)
+            *LAUNCHER, self.program, "mon", "1", "/none", *self.command()], MONDAY)
         self.assertEqual(status, 255)
         self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
                                      b"Permission denied.  Program WEEKRUN halted. \n\n"), out)

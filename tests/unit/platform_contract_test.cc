@@ -2,6 +2,7 @@
 // runs on (Linux natively, Windows under Wine), each in a directory of its own.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -299,6 +300,12 @@ TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
 }
 
 TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
+  const char* emulator = std::getenv("WEEKRUN_EMULATOR");
+  if (!dynamic_cast<testing::FakePlatform*>(&platform()) && emulator &&
+      std::string(emulator).find("qemu") != std::string::npos) {
+    GTEST_SKIP() << "user-mode emulation turns the start of a process into a fork, after "
+                    "which a failed start can only show as the command's status 127";
+  }
   // Longer than any system takes as one command line.
   const std::string line = "exit 0 " + std::string(200 * 1024, 'x');
   std::string processor;
