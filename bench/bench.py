@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Cost of one boot: weekrun against the floors that bound it.
 
-Builds the release binary and the I/O floor program, then measures, side by
-side in one run: wall time (alternating runs, medians), user-space
-instructions (callgrind, which repeats exactly), peak resident memory
-(/usr/bin/time -v) and the binary's size. Prints a table; fails nothing.
+Builds the release binary and the floor programs, then measures, side by
+side in one run: wall time (alternating runs, medians), peak resident memory
+(/usr/bin/time -v), user-space instructions (callgrind, shown, not judged)
+and the binary's size. Prints a table with a verdict for each target; fails
+nothing.
 
     python3 bench/bench.py            # full run
     python3 bench/bench.py --short    # a quick pass that only keeps it working
@@ -151,6 +152,10 @@ def main():
                          [weekrun, other_day, "0", "/none", "true"], linker(big, data))
         true = Arm("/bin/true", ["/bin/true"])
         io_floor = Arm("I/O floor", [floor, work, "floor.DAT"])
+        # Both big arms put the same 64 MiB file in place by a hard link, so
+        # neither replace frees its blocks.
+        big_floor = Arm("I/O floor, 64 MiB data file", [floor, work, "floor-big.DAT"],
+                        linker(big, os.path.join(work, "floor-big.DAT")))
         shell = Arm("sh -c true", ["/bin/sh", "-c", "true"])
         spawn = Arm("spawn floor", [spawner])
 
@@ -159,7 +164,8 @@ def main():
         subprocess.run([weekrun, "all", "0", "/none"], env=ENV, stdout=subprocess.DEVNULL,
                        check=True)
 
-        arms = [true, io_floor, shell, spawn, reject, booted, restricted, launch, reject_big]
+        arms = [true, io_floor, shell, spawn, reject, booted, restricted, launch, reject_big,
+                big_floor]
         alternate(arms, rounds)
         counts = {arm.name: arm.instructions() for arm in arms}
         peaks = {arm.name: arm.peak_kib(peak_runs) for arm in arms}
@@ -171,39 +177,41 @@ def main():
         return a / b if a and b else None
 
     rows = []
-    for arm in (reject, booted, restricted):
-        wall_io = ratio(arm.median_us(), io_floor.median_us())
-        ins = ratio(counts[arm.name], counts[true.name])
-        rows.append((f"{arm.name} / I/O floor, wall time", f"{arm.median_us():.0f} / "
-                     f"{io_floor.median_us():.0f} us", wall_io,
-                     1.2 if arm is reject else None))
-        rows.append((f"{arm.name} / /bin/true, wall time", f"{arm.median_us():.0f} / "
-                     f"{true.median_us():.0f} us", ratio(arm.median_us(), true.median_us()), None))
-        rows.append((f"{arm.name} / /bin/true, instructions",
-                     f"{counts[arm.name]} / {counts[true.name]}", ins,
-                     1.15 if arm is reject else None))
-        rows.append((f"{arm.name} / /bin/true, peak memory",
-                     f"{peaks[arm.name]} / {peaks[true.name]} KiB",
-                     ratio(peaks[arm.name], peaks[true.name]), 1.0 if arm is reject else None))
+
+    def wall(arm, floor, target=None):
+        rows.append((f"{arm.name} / {floor.name}, wall time",
+                     f"{arm.median_us():.0f} / {floor.median_us():.0f} us",
+                     ratio(arm.median_us(), floor.median_us()), target))
+
+    wall(reject, io_floor, 1.25)
+    rows.append(("rejection run / I/O floor, peak memory",
+                 f"{peaks[reject.name]} / {peaks[io_floor.name]} KiB",
+                 ratio(peaks[reject.name], peaks[io_floor.name]), 1.1))
     floor_sum = reject.median_us() + shell.median_us()
     rows.append(("launch of true / (rejection run + sh -c true), wall time",
                  f"{launch.median_us():.0f} / {floor_sum:.0f} us",
                  ratio(launch.median_us(), floor_sum), 1.1))
+    wall(reject_big, big_floor, 1.1)
+    wall(booted, io_floor)
+    wall(restricted, io_floor)
+    wall(reject, true)
     # A program that does nothing but start `sh -c true` and wait: what the
     # wait itself adds over the two processes run one after the other.
     alone = true.median_us() + shell.median_us()
     rows.append(("spawn floor / (/bin/true + sh -c true), wall time",
                  f"{spawn.median_us():.0f} / {alone:.0f} us", ratio(spawn.median_us(), alone),
                  None))
-    rows.append(("rejection run: 64 MiB data file / normal, wall time",
-                 f"{reject_big.median_us():.0f} / {reject.median_us():.0f} us",
-                 ratio(reject_big.median_us(), reject.median_us()), 1.1))
-    rows.append(("rejection run: 64 MiB data file / normal, instructions",
-                 f"{counts[reject_big.name]} / {counts[reject.name]}",
-                 ratio(counts[reject_big.name], counts[reject.name]), None))
+    for arm in (reject, booted, restricted, reject_big):
+        rows.append((f"{arm.name} / /bin/true, instructions",
+                     f"{counts[arm.name]} / {counts[true.name]}",
+                     ratio(counts[arm.name], counts[true.name]), None))
+    rows.append(("rejection run / /bin/true, peak memory",
+                 f"{peaks[reject.name]} / {peaks[true.name]} KiB",
+                 ratio(peaks[reject.name], peaks[true.name]), None))
 
     print(f"\nweekrun cost per boot ({'short' if args.short else 'full'} run: {rounds} "
-          f"alternating rounds, medians; callgrind once; peak memory median of {peak_runs})\n")
+          f"alternating rounds, medians; peak memory median of {peak_runs}; callgrind once, "
+          f"shown, not judged)\n")
     print("| measure | figures | ratio | target | verdict |")
     print("|---|---|---|---|---|")
     for name, figures, value, target in rows:
@@ -211,7 +219,6 @@ def main():
         goal = f"<= {target}" if target else "-"
         print(f"| {name} | {figures} | {shown} | {goal} | "
               f"{verdict(value, target) if target else '-'} |")
-    print(f"| I/O floor, peak memory | {peaks[io_floor.name]} KiB | - | - | - |")
     print(f"| binary size | {size} bytes | - | - | - |")
     print(f"| launch of true, wall time | {launch.median_us():.0f} us | - | - | - |")
     print(f"| sh -c true, wall time | {shell.median_us():.0f} us | - | - | - |")

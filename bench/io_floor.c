@@ -1,10 +1,12 @@
-/* The I/O floor of a rejection run: exactly the system calls such a run
- * needs and nothing else. Print the texts, read the data file, write the
- * temporary file, fsync, rename, fsync the directory.
+/* The I/O floor of a rejection run: exactly the work such a run needs and
+ * nothing else. Read the local time (which loads the time zone), print the
+ * texts, read the data file, write the temporary file, fsync, rename, fsync
+ * the directory.
  * Usage: io_floor DIRECTORY DATA_FILE */
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 static const char texts[] =
@@ -23,6 +25,9 @@ static const char record[] = "tue\n22\ndec\n11\n40\n2026\n";
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   char path[4096], temporary[4096], buffer[4096];
+  time_t now = time(NULL);
+  struct tm local;
+  if (!localtime_r(&now, &local)) return 1;
   snprintf(path, sizeof path, "%s/%s", argv[1], argv[2]);
   snprintf(temporary, sizeof temporary, "%s.tmp", path);
 
