@@ -40,6 +40,8 @@ class World {
   // False where the system or the fake has no such thing to make.
   virtual bool make_fifo(const std::string& name) = 0;
   virtual bool make_link(const std::string& name, const std::string& target) = 0;
+  // False where this process may read it all the same (root, for one).
+  virtual bool make_unreadable(const std::string& name) = 0;
   virtual bool is_posix() const = 0;
   virtual bool is_windows() const = 0;
   virtual std::string self() = 0;  // how this program was started
@@ -62,6 +64,10 @@ class FakeWorld : public World {
   }
   bool make_link(const std::string& name, const std::string& target) override {
     fake_.links[path(name)] = {target, fake_.user_id};
+    return true;
+  }
+  bool make_unreadable(const std::string& name) override {
+    fake_.unreadable[path(name)] = "Permission denied";
     return true;
   }
   bool is_posix() const override { return true; }
@@ -113,6 +119,14 @@ class SystemWorld : public World {
     return symlink(target.c_str(), path(name).c_str()) == 0;
 #endif
   }
+  bool make_unreadable(const std::string& name) override {
+#ifdef _WIN32
+    (void)name;
+    return false;
+#else
+    return chmod(path(name).c_str(), 0) == 0 && access(path(name).c_str(), R_OK) != 0;
+#endif
+  }
 #ifdef _WIN32
   bool is_posix() const override { return false; }
   bool is_windows() const override { return true; }
@@ -161,6 +175,15 @@ TEST_P(PlatformContract, ReadsWhatIsThereAndNoMoreThanAsked) {
   EXPECT_EQ(info.kind, Kind::regular);
   EXPECT_TRUE(platform().inspect(world().path("none"), info).is_ok());
   EXPECT_EQ(info.kind, Kind::missing);
+}
+
+TEST_P(PlatformContract, AFileThatCannotBeReadIsNoMissingFile) {
+  world().write("record", "fri\n");
+  if (!world().make_unreadable("record")) GTEST_SKIP() << "this process reads any file";
+  std::string content;
+  const Status read = platform().read_file(world().path("record"), 64, content);
+  EXPECT_EQ(read.code(), Code::failed);
+  EXPECT_FALSE(read.reason().empty());
 }
 
 TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {
@@ -320,6 +343,11 @@ TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
   FileInfo info;
   ASSERT_TRUE(platform().inspect(own, info).is_ok()) << own;
   EXPECT_EQ(info.kind, Kind::regular) << own;
+
+  if (world().is_windows()) return;  // there it is the module's path, however started
+  const std::string relative = platform().own_path("tools/weekrun");
+  EXPECT_EQ(relative.front(), '/') << relative;
+  EXPECT_EQ(relative.substr(relative.size() - 14), "/tools/weekrun") << relative;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,
