@@ -216,12 +216,13 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeTheLaunch) {
 
 TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {
   Boot unreadable;
-  unreadable.platform.unreadable[kDataFile] = "Is a directory";
+  unreadable.platform.unreadable[kDataFile] = "Input/output error";
   unreadable.at(monday(8, 0)).run({"all", "0", "/none", "x"});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_TRUE(unreadable.platform.commands.empty());
   EXPECT_EQ(unreadable.file(), kFriday);
-  EXPECT_NE(unreadable.platform.output.find("Cannot read the data file /opt/boot/WEEKRUN.DAT: Is a directory."),
+  EXPECT_NE(unreadable.platform.output.find(
+                "Cannot read the data file /opt/boot/WEEKRUN.DAT: Input/output error."),
             std::string::npos);
 
   Boot unwritable;
@@ -271,12 +272,12 @@ TEST(Run, ALinkOrAFileThatMustNotBeTouchedStopsTheRunBeforeAnyWrite) {
   EXPECT_NE(planted.platform.output.find("a symbolic link that belongs to another user"),
             std::string::npos);
 
-  Boot itself;
-  itself.run({"all", "0", "/none", "x"});
-  itself.platform.output.clear();
+  Boot itself;  // a program named as its own data file
   itself.status = run(itself.platform, {{kDataFile, "all", "0", "/none", "x"}, std::nullopt});
   EXPECT_EQ(itself.status, 1);
-  EXPECT_TRUE(itself.platform.commands.size() == 1);  // the first run only
+  EXPECT_EQ(itself.platform.writes, 0);
+  EXPECT_EQ(itself.file(), kFriday);
+  EXPECT_TRUE(itself.platform.commands.empty());
 }
 
 }  // namespace
