@@ -139,7 +139,6 @@ def main():
         with open(big, "wb") as f:
             f.write(b"x" * (64 << 20))  # one 64 MiB token, no white space
         floor_data = os.path.join(work, "floor.DAT")
-        shutil.copy(normal, floor_data)
 
         reject = Arm("rejection run", [weekrun, other_day, "0", "/none", "true"],
                      linker(normal, data))
@@ -151,9 +150,10 @@ def main():
         reject_big = Arm("rejection run, 64 MiB data file",
                          [weekrun, other_day, "0", "/none", "true"], linker(big, data))
         true = Arm("/bin/true", ["/bin/true"])
-        io_floor = Arm("I/O floor", [floor, work, "floor.DAT"])
-        # Both big arms put the same 64 MiB file in place by a hard link, so
-        # neither replace frees its blocks.
+        # Every arm that replaces a data file gets it by a hard link first, so
+        # that no replace frees blocks (a cost of the file system, not of the
+        # program): the floors do the same file-system work as weekrun.
+        io_floor = Arm("I/O floor", [floor, work, "floor.DAT"], linker(normal, floor_data))
         big_floor = Arm("I/O floor, 64 MiB data file", [floor, work, "floor-big.DAT"],
                         linker(big, os.path.join(work, "floor-big.DAT")))
         shell = Arm("sh -c true", ["/bin/sh", "-c", "true"])
