@@ -25,7 +25,6 @@ class FakePlatform : public Platform {
   std::string clock_failure;  // non-empty: the clock cannot be read
 
   std::map<std::string, std::string> files;  // regular files
-  std::map<std::string, unsigned> modes;     // of regular files
   std::map<std::string, Link> links;
   std::map<std::string, FileInfo::Kind> others;  // directories, devices, FIFOs
   std::map<std::string, std::uint64_t> directory_owners;  // 0 when not named
@@ -112,7 +111,6 @@ class FakePlatform : public Platform {
     if (others.count(temporary)) return Status::failed("Is a directory").about(temporary);
     files.erase(temporary);
     links.erase(temporary);
-    if (!files.count(path)) modes[path] = 0644;
     files[path] = std::string(content);
     unlocked_write |= !locked;
     ++writes;
