@@ -2,9 +2,11 @@
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 BINARY = None  # set by main() from the command line
@@ -36,6 +38,31 @@ RESTRICTED = b"\n\n In restricted time range.  Continue normal boot.\n"
 FRIDAY = b"fri\n31\nmay\n17\n02\n1991\n"
 
 
+SHARED_MEMORY = "/dev/shm"
+LEFTOVER = re.compile(r"(?:sem\.faketime_sem_|faketime_shm_)(\d+)")
+
+
+def clear_faketime_leftovers():
+    """libfaketime keeps a semaphore and a shared memory object named after
+    each process's pid, and a process that is killed or execs another program
+    leaves them behind. A later process that gets the same pid then ends at
+    start with 'shm_open failed: File exists', so the leftovers of processes
+    long gone are removed."""
+    if not os.path.isdir(SHARED_MEMORY):
+        return
+    now = time.time()
+    for name in os.listdir(SHARED_MEMORY):
+        found = LEFTOVER.fullmatch(name)
+        if not found or os.path.exists(f"/proc/{found.group(1)}"):
+            continue
+        path = os.path.join(SHARED_MEMORY, name)
+        try:
+            if now - os.lstat(path).st_mtime > 5:  # not one a new process has just made
+                os.unlink(path)
+        except FileNotFoundError:
+            pass
+
+
 def record(day, date, month, hour, minute, year):
     return "".join(f"{field}\n" for field in (day, date, month, hour, minute, year)).encode()
 
@@ -47,6 +74,7 @@ class Workspace(unittest.TestCase):
     parent = None  # where the temporary directory goes
 
     def setUp(self):
+        clear_faketime_leftovers()
         self.dir = tempfile.mkdtemp(prefix="weekrun-e2e-", dir=self.parent)
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.marker = os.path.join(self.dir, "ran")

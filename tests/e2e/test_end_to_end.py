@@ -201,9 +201,9 @@ class Launch(Workspace):
                  (["kill", "-TERM", "$$"], 128 + 15)]
         for command, expected in cases:
             with self.subTest(command=command):
-                _, status = self.run_at(program, ["all", "0", "/none", *command], MONDAY_0815,
-                                       command_may_complain=True)
-                self.assertEqual(status, expected)
+                out, status = self.run_at(program, ["all", "0", "/none", *command],
+                                          MONDAY_0815, command_may_complain=True)
+                self.assertEqual(status, expected, out)
 
     def test_case_and_arguments_reach_the_shell_as_typed(self):
         program = self.copy()
