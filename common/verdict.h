@@ -1,9 +1,44 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 namespace weekrun {
 
-// What a step of the run answers: go on to the next step, or stop (the step
-// has already printed why).
-enum class Verdict { go_on, stop };
+// The exit statuses of a run that does not launch. A service manager counts
+// 1 as "not due" (a skip) and anything else as a failure.
+constexpr int kExitStopped = 1;
+constexpr int kExitFailed = 255;
+
+// What a step of the run decides: go on to the next step, or stop with the
+// texts to print and the kind of stop. A step prints nothing itself.
+class [[nodiscard]] Verdict {
+ public:
+  enum class Outcome {
+    go_on,
+    not_due,     // wrong day, booted earlier: status 1
+    restricted,  // inside the not-time range: status 1, and nothing is written
+    rejected,    // a parameter, the clock's year, the usage, the version: status 1
+    failed,      // WEEKRUN could not do its own work: status 255
+  };
+
+  static Verdict go_on(std::string notice = {}) { return {Outcome::go_on, std::move(notice)}; }
+  static Verdict not_due(std::string text) { return {Outcome::not_due, std::move(text)}; }
+  static Verdict restricted(std::string text) { return {Outcome::restricted, std::move(text)}; }
+  static Verdict rejected(std::string text) { return {Outcome::rejected, std::move(text)}; }
+  static Verdict failed(std::string text) { return {Outcome::failed, std::move(text)}; }
+
+  bool goes_on() const { return outcome_ == Outcome::go_on; }
+  Outcome outcome() const { return outcome_; }
+  // What to print: the reason of a stop, or a notice of a step that goes on.
+  const std::string& text() const { return text_; }
+  int exit_status() const { return outcome_ == Outcome::failed ? kExitFailed : kExitStopped; }
+
+ private:
+  Verdict(Outcome outcome, std::string text) : outcome_(outcome), text_(std::move(text)) {}
+
+  Outcome outcome_;
+  std::string text_;
+};
 
 }  // namespace weekrun

@@ -20,17 +20,16 @@ constexpr Weekday kWeekdays[] = {
 
 }  // namespace
 
-Verdict check_day(const std::string& day, const std::string& today, Console& console) {
-  if (day == "all" || day == "any") return Verdict::go_on;
+Verdict check_day(const std::string& day, const std::string& today) {
+  if (day == "all" || day == "any") return Verdict::go_on();
   for (const Weekday& weekday : kWeekdays) {
     if (day != weekday.day) continue;
-    if (day == today) return Verdict::go_on;
-    console.print(weekday.not_today);
-    return Verdict::stop;
+    if (day == today) return Verdict::go_on();
+    return Verdict::not_due(weekday.not_today);
   }
-  console.print("\n\n Invalid day parameter.  Valid parameters are:");
-  console.print("\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n");
-  return Verdict::stop;
+  return Verdict::rejected(
+      "\n\n Invalid day parameter.  Valid parameters are:"
+      "\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n");
 }
 
 }  // namespace weekrun

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "common/verdict.h"
-#include "platform/console.h"
 
 namespace weekrun {
 
 // Goes on when `day` names today (or is "all" or "any").
-Verdict check_day(const std::string& day, const std::string& today, Console& console);
+Verdict check_day(const std::string& day, const std::string& today);
 
 }  // namespace weekrun

@@ -9,18 +9,17 @@ constexpr char kExample[] = "\n start with a `/n', followed by two, four digit t
 constexpr char kMilitaryTime[] =
     "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
 
-void print_not_time_text(Console& console) {
-  console.print("\n\n Invalid NOT-TIME Switch.  A valid not-time switch must");
-  console.print(kExample);
-  console.print(kMilitaryTime);
+Verdict not_time_text() {
+  return Verdict::rejected(std::string("\n\n Invalid NOT-TIME Switch.  A valid not-time switch must") +
+                           kExample + kMilitaryTime);
 }
 
 // The digit text differs from the time text only by the "kin" of its last line.
-void print_time_text(Console& console, bool for_a_digit = false) {
-  console.print("\n\n Invalid TIME parameter.  A valid parameter must");
-  console.print(kExample);
-  console.print(for_a_digit ? "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n"
-                            : kMilitaryTime);
+Verdict time_text(bool for_a_digit = false) {
+  return Verdict::rejected(
+      std::string("\n\n Invalid TIME parameter.  A valid parameter must") + kExample +
+      (for_a_digit ? "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n"
+                   : kMilitaryTime));
 }
 
 bool within(const std::string& field, long highest) {
@@ -41,44 +40,32 @@ long hhmm(const std::string& hour, const std::string& minute) {
 
 }  // namespace
 
-bool is_digit_text(const std::string& text, Console& console) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return true;
-  print_time_text(console, /*for_a_digit=*/true);
-  return false;
+bool is_digit_text(const std::string& text) {
+  return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
 }
 
-Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot,
-                       const BootRecord& record, const DataFile& data_file,
-                       Platform& platform) {
-  if (parameters.switch_prefix != "/n") {
-    print_not_time_text(platform);
-    return Verdict::stop;
-  }
-  if (parameters.not_time == "/none") return Verdict::go_on;
-  if (parameters.not_time_length != 11 || parameters.dash != "-") {
-    print_not_time_text(platform);
-    return Verdict::stop;
-  }
-  for (std::size_t position : {2, 3, 4, 5, 7, 8, 9, 10}) {
-    if (!is_digit_text(parameters.not_time.substr(position, 1), platform)) return Verdict::stop;
+Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot) {
+  if (parameters.switch_prefix != "/n") return not_time_text();
+  if (parameters.not_time == "/none") return Verdict::go_on();
+  if (parameters.not_time_length != 11 || parameters.dash != "-") return not_time_text();
+  // At full length every piece has its two characters, checked in order.
+  for (const std::string* piece : {&parameters.start_hour, &parameters.start_minute,
+                                   &parameters.end_hour, &parameters.end_minute}) {
+    for (char c : *piece) {
+      if (!is_digit_text(std::string(1, c))) return time_text(/*for_a_digit=*/true);
+    }
   }
   if (!within(parameters.start_hour, 23) || !within(parameters.start_minute, 59) ||
       !within(parameters.end_hour, 23) || !within(parameters.end_minute, 59)) {
-    print_time_text(platform);
-    return Verdict::stop;
+    return time_text();
   }
 
   NotTimeWindow window;
   window.start = hhmm(parameters.start_hour, parameters.start_minute);
   window.end = hhmm(parameters.end_hour, parameters.end_minute);
   window.now = hhmm(snapshot.hour, snapshot.minute);
-  if (!restricts(window)) return Verdict::go_on;
-
-  if (restore_boot_record(platform, data_file, record) == Verdict::stop) {
-    return Verdict::stop;
-  }
-  platform.print("\n\n In restricted time range.  Continue normal boot.\n");
-  return Verdict::stop;
+  if (!restricts(window)) return Verdict::go_on();
+  return Verdict::restricted("\n\n In restricted time range.  Continue normal boot.\n");
 }
 
 }  // namespace weekrun

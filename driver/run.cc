@@ -1,8 +1,6 @@
 #include "driver/run.h"
 
-#include "conditions/day_filter.h"
-#include "conditions/not_time_window.h"
-#include "conditions/number_parameter.h"
+#include "conditions/run_conditions.h"
 #include "driver/banner.h"
 #include "driver/run_parameters.h"
 #include "driver/windows_command_line.h"
@@ -14,8 +12,6 @@
 
 namespace weekrun {
 namespace {
-
-constexpr int kStopped = 1;
 
 // The argument vector, and the command as typed where the system keeps it.
 struct Typed {
@@ -33,6 +29,19 @@ void print_echo_line(Console& console, const RunParameters& p) {
   console.print(p.day + ',' + p.number + ',' + p.not_time + ',' + p.command_line + '\n');
 }
 
+// Prints what the step has to say; tells whether the run ends there.
+bool ends(Console& console, const Verdict& verdict) {
+  console.print(verdict.text());
+  return !verdict.goes_on();
+}
+
+// A processor that could not start ran nothing: the day is tried again at
+// the next boot.
+void give_the_day_back(Platform& platform, const DataFile& data_file, const BootRecord& record) {
+  BootRecordLock lock(platform);
+  if (lock.acquire(data_file).goes_on()) (void)restore_boot_record(platform, data_file, record);
+}
+
 }  // namespace
 
 int run(Platform& platform, const Invocation& invocation) {
@@ -40,39 +49,51 @@ int run(Platform& platform, const Invocation& invocation) {
   const Typed typed = typed_from(invocation);
   if (typed.arguments.size() < 4) {
     print_usage(platform);
-    return kStopped;
+    return kExitStopped;
   }
   ClockSnapshot snapshot;
-  if (take_clock_snapshot(platform, snapshot) == Verdict::stop) return kStopped;
+  if (const Verdict v = take_clock_snapshot(platform, snapshot); ends(platform, v)) {
+    return v.exit_status();
+  }
   const RunParameters parameters =
       build_run_parameters({typed.arguments.begin() + 1, typed.arguments.end()}, typed.command);
   const std::string own_path = platform.own_path(typed.arguments[0]);
-  DataFile data_file{data_file_path_for(own_path), {}};
+  DataFile data_file{data_file_path_for(own_path, platform.separators()), {}};
   platform.print(snapshot.time_line);
   print_echo_line(platform, parameters);
-  if (check_year(snapshot, platform) == Verdict::stop) return kStopped;
+  if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();
 
+  if (const Verdict v = locate_data_file(platform, own_path, data_file); ends(platform, v)) {
+    return v.exit_status();
+  }
+  // Output stays buffered while the lock is held: a stalled reader of it
+  // must not hold up the next run.
   BootRecordLock lock(platform);
-  if (lock.acquire(data_file.path) == Verdict::stop) return kStopped;
-  if (locate_data_file(platform, own_path, data_file) == Verdict::stop) return kStopped;
+  if (const Verdict v = lock.acquire(data_file); ends(platform, v)) return v.exit_status();
   BootRecord record;
-  if (load_boot_record(platform, data_file, record) == Verdict::stop) return kStopped;
-  if (save_boot_record(platform, data_file, snapshot) == Verdict::stop) return kStopped;
-  if (check_day(parameters.day, snapshot.day_name, platform) == Verdict::stop) return kStopped;
-  if (check_number(parameters.number, record, snapshot, platform) == Verdict::stop) {
-    return kStopped;
+  if (const Verdict v = load_boot_record(platform, data_file, record); ends(platform, v)) {
+    return v.exit_status();
   }
-  if (check_not_time(parameters, snapshot, record, data_file, platform) == Verdict::stop) {
-    return kStopped;
+  const Verdict decided = decide_run(parameters, snapshot, record);
+  // A run inside the not-time range writes nothing: a later boot that day
+  // still counts as the first.
+  if (decided.outcome() != Verdict::Outcome::restricted) {
+    if (const Verdict v = save_boot_record(platform, data_file, snapshot, record);
+        ends(platform, v)) {
+      return v.exit_status();
+    }
   }
-  if (start_command(platform, parameters.command_line) == Verdict::stop) {
-    // Nothing ran, so the day is tried again at the next boot.
-    restore_boot_record(platform, data_file, record);
-    return kCannotStart;
-  }
-  // A long command must not hold up the next boot's run.
   lock.release();
-  return platform.wait_for_command();
+  if (ends(platform, decided)) return decided.exit_status();
+
+  std::unique_ptr<RunningCommand> command;
+  if (const Verdict v = launch_command(platform, parameters.command_line, command);
+      !v.goes_on()) {
+    give_the_day_back(platform, data_file, record);
+    platform.print(v.text());
+    return v.exit_status();
+  }
+  return command->wait();
 }
 
 }  // namespace weekrun

@@ -5,8 +5,9 @@
 
 namespace weekrun {
 
-// One boot's whole run. Gives the exit status: 1 when the run stops,
-// otherwise the launched command's status.
+// One boot's whole run. Gives the exit status: the launched command's
+// status, 1 when the run stops as the rules say, 255 when WEEKRUN could not
+// do its own work.
 int run(Platform& platform, const Invocation& invocation);
 
 }  // namespace weekrun

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/verdict.h"
@@ -7,11 +8,9 @@
 
 namespace weekrun {
 
-// The exit status of a run whose command processor could not be started.
-constexpr int kCannotStart = 255;
-
-// Hands the command line to the command processor; stops, with the reason
-// printed, when the processor cannot be started.
-Verdict start_command(Platform& platform, const std::string& command_line);
+// Hands the command line to the command processor, after all that was
+// printed; fails, with the reason, when the processor cannot be started.
+Verdict launch_command(Platform& platform, const std::string& command_line,
+                       std::unique_ptr<RunningCommand>& command);
 
 }  // namespace weekrun

@@ -1,15 +1,16 @@
 // The platform on Linux.
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -26,12 +27,9 @@ constexpr char kShell[] = "/bin/sh";
 constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 std::string reason_of(int error) { return std::strerror(error); }
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+Status failure(int error) { return Status::failed(reason_of(error)); }
+Status failure_or_missing(int error) {
+  return error == ENOENT ? Status::missing(reason_of(error)) : failure(error);
 }
 
 std::string current_directory() {
@@ -49,6 +47,15 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+FileId id_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+FileId id_following(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? id_of(st) : FileId{};
+}
+
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -62,18 +69,76 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A signal handler can reach nothing but a static: the command it passes
-// signals on to, while this program waits for it.
-volatile sig_atomic_t command_to_signal = 0;
+// A signal handler can reach nothing but a static: the process group of the
+// command it passes signals on to, while this program waits for it.
+volatile sig_atomic_t command_group = 0;
 
-void pass_on(int signal, siginfo_t* info, void*) {
-  // A terminal's signal reaches its whole foreground group, the command
-  // included: only one sent to this program alone is passed on.
-  if (info->si_code == SI_KERNEL) return;
-  if (command_to_signal > 0) kill(command_to_signal, signal);
+void pass_on(int signal) {
+  if (command_group > 0) kill(-command_group, signal);
 }
 
-void on_alarm(int) {}
+class LinuxWritableFile final : public WritableFile {
+ public:
+  explicit LinuxWritableFile(FileDescriptor file) : file_(std::move(file)) {}
+  Status write(std::string_view data) override {
+    return write_all(file_.get(), data.data(), data.size()) ? Status::ok() : failure(errno);
+  }
+  Status sync() override { return fsync(file_.get()) == 0 ? Status::ok() : failure(errno); }
+  Status close() override { return file_.close() ? Status::ok() : failure(errno); }
+
+ private:
+  FileDescriptor file_;
+};
+
+class LinuxLockFile final : public LockFile {
+ public:
+  LinuxLockFile(FileDescriptor file, std::uint64_t owner) : file_(std::move(file)), owner_(owner) {}
+  Status try_lock() override {
+    if (flock(file_.get(), LOCK_EX | LOCK_NB) == 0) return Status::ok();
+    return errno == EWOULDBLOCK ? Status::timed_out() : failure(errno);
+  }
+  std::uint64_t owner() const override { return owner_; }
+
+ private:
+  FileDescriptor file_;  // closing it gives the lock up
+  std::uint64_t owner_;
+};
+
+// The command runs in a process group of its own, so that a signal passed
+// on reaches the shell and all it started, and never the boot script. When
+// this program has the terminal, the command gets it for as long as it runs.
+class LinuxCommand final : public RunningCommand {
+ public:
+  LinuxCommand(pid_t pid, FileDescriptor terminal) : pid_(pid), terminal_(std::move(terminal)) {}
+  ~LinuxCommand() override { command_group = 0; }
+
+  int wait() override {
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    command_group = 0;
+    take_the_terminal_back();
+    if (waited < 0) return 255;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  void take_the_terminal_back() {
+    if (!terminal_.valid()) return;
+    // From the background the terminal would stop this program for it.
+    sigset_t stop, original;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &stop, &original);
+    tcsetpgrp(terminal_.get(), getpgrp());
+    sigprocmask(SIG_SETMASK, &original, nullptr);
+  }
+
+  pid_t pid_;
+  FileDescriptor terminal_;
+};
 
 class LinuxPlatform final : public Platform {
  public:
@@ -84,7 +149,14 @@ class LinuxPlatform final : public Platform {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     }
+    // Whatever was inherited: the command's end must be seen, a full file
+    // or a size limit must be an error to report, not the end of the run.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGCHLD, SIG_DFL);
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
   }
 
   ~LinuxPlatform() override { flush(); }
@@ -93,13 +165,15 @@ class LinuxPlatform final : public Platform {
 
   // One write for all that was printed; what standard output refuses is lost.
   void flush() override {
-    write_all(STDOUT_FILENO, output_.data(), output_.size());
+    if (!write_all(STDOUT_FILENO, output_.data(), output_.size())) {
+      // Nothing to do: there is nowhere else to say it.
+    }
     output_.clear();
   }
 
   Status read_clock(LocalTime& now) override {
     const std::time_t seconds = std::time(nullptr);
-    if (seconds == static_cast<std::time_t>(-1)) return Status::failed(reason_of(errno));
+    if (seconds == static_cast<std::time_t>(-1)) return failure(errno);
     std::tm local;
     if (!localtime_r(&seconds, &local)) {
       return Status::failed("the time cannot be broken into date and time");
@@ -116,34 +190,44 @@ class LinuxPlatform final : public Platform {
 
   // The path the program was started by, made absolute but with links kept:
   // a link under another name is another copy with a data file of its own.
+  // Element 0 is whatever the starter chose, so it counts only where it
+  // reaches the running program.
   std::string own_path(const std::string& argument_zero) override {
-    if (!argument_zero.empty() && argument_zero[0] == '/') return argument_zero;
-    if (argument_zero.find('/') != std::string::npos) {
+    std::string named;
+    if (!argument_zero.empty() && argument_zero[0] == '/') {
+      named = argument_zero;
+    } else if (argument_zero.find('/') != std::string::npos) {
       const std::string cwd = current_directory();
-      if (!cwd.empty()) return join(cwd, argument_zero);
+      if (!cwd.empty()) named = join(cwd, argument_zero);
     } else if (!argument_zero.empty()) {
-      const std::string found = search_path(argument_zero);
-      if (!found.empty()) return found;
+      named = search_path(argument_zero);
     }
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : argument_zero;
+    if (!named.empty() && id_following(named) == program_id()) return named;
+    const std::string recorded = executable();
+    return recorded.empty() ? argument_zero : recorded;
+  }
+
+  FileId program_id() override {
+    if (!program_id_.known) program_id_ = id_following(executable());
+    return program_id_;
   }
 
   std::uint64_t user() const override { return geteuid(); }
   bool names_ignore_case() const override { return false; }
+  std::string_view separators() const override { return "/"; }
+  std::size_t name_limit() const override { return NAME_MAX; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
-    struct stat directory;
-    if (stat(directory_of(path).c_str(), &directory) != 0) return Status::failed(reason_of(errno));
-    info.directory_owner = directory.st_uid;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) return Status::ok();
-      return Status::failed(reason_of(errno));
+      return errno == ENOENT ? Status::ok() : failure(errno);
     }
     info.owner = st.st_uid;
+    info.permissions = st.st_mode & 07777;
+    info.writable_by_others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    info.sticky = (st.st_mode & S_ISVTX) != 0;
+    info.id = id_of(st);
     if (S_ISREG(st.st_mode)) {
       info.kind = FileInfo::Kind::regular;
     } else if (S_ISDIR(st.st_mode)) {
@@ -152,8 +236,8 @@ class LinuxPlatform final : public Platform {
       info.kind = FileInfo::Kind::link;
       char buffer[PATH_MAX];
       const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
-      if (n < 0) return Status::failed(reason_of(errno));
-      if (n == static_cast<ssize_t>(sizeof buffer)) return Status::failed(reason_of(ENAMETOOLONG));
+      if (n < 0) return failure(errno);
+      if (n == static_cast<ssize_t>(sizeof buffer)) return failure(ENAMETOOLONG);
       info.link_target.assign(buffer, static_cast<std::size_t>(n));
     } else {
       info.kind = FileInfo::Kind::other;
@@ -165,17 +249,13 @@ class LinuxPlatform final : public Platform {
     content.clear();
     // Look before opening: opening a device node can itself do something.
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-      return errno == ENOENT ? Status::missing(reason_of(errno)) : Status::failed(reason_of(errno));
-    }
+    if (lstat(path.c_str(), &st) != 0) return failure_or_missing(errno);
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
     const FileDescriptor file(
         open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.valid()) {
-      return errno == ENOENT ? Status::missing(reason_of(errno)) : Status::failed(reason_of(errno));
-    }
+    if (!file.valid()) return failure_or_missing(errno);
     // It may have been swapped between the look and the open.
-    if (fstat(file.get(), &st) != 0) return Status::failed(reason_of(errno));
+    if (fstat(file.get(), &st) != 0) return failure(errno);
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
     content.resize(limit);
     std::size_t got = 0;
@@ -184,7 +264,7 @@ class LinuxPlatform final : public Platform {
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
-        return Status::failed(reason_of(errno));
+        return failure(errno);
       }
       got += static_cast<std::size_t>(n);
     }
@@ -192,62 +272,61 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
-  // Temporary file beside it, fsync, rename over, fsync the directory: the
-  // file holds the old content or the new at every instant. The temporary
-  // file has a fixed name, so that one left by a killed run goes away, and
-  // is made anew and exclusively, so that nobody else's file stands in it.
-  Status replace_file(const std::string& path, std::string_view content) override {
-    struct stat existing;
-    mode_t mode = 0644;  // less what the umask takes away
-    bool keep_mode = false;
-    if (lstat(path.c_str(), &existing) == 0) {
-      if (!S_ISREG(existing.st_mode)) return Status::not_regular();
-      mode = existing.st_mode & 0777;  // never a set-user-ID bit from someone else's file
-      keep_mode = true;
-    } else if (errno != ENOENT) {
-      return Status::failed(reason_of(errno));
-    }
-
-    const std::string temporary = path + ".tmp";
-    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-      return Status::failed(reason_of(errno)).about(temporary);
-    }
-    FileDescriptor file(open(temporary.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                             mode));
-    if (!file.valid()) return Status::failed(reason_of(errno)).about(temporary);
-    const bool written = (!keep_mode || fchmod(file.get(), mode) == 0) &&
-                         write_all(file.get(), content.data(), content.size()) &&
-                         fsync(file.get()) == 0 && file.close();
-    if (!written) {
+  Status create_file(const std::string& path, std::optional<std::uint32_t> permissions,
+                     std::unique_ptr<WritableFile>& file) override {
+    FileDescriptor created(open(path.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                                permissions ? *permissions & 0777 : 0644));
+    if (!created.valid()) return failure(errno);
+    // The umask must not take away what the replaced file had.
+    if (permissions && fchmod(created.get(), *permissions & 0777) != 0) {
       const int error = errno;
-      unlink(temporary.c_str());
-      return Status::failed(reason_of(error)).about(temporary);
+      unlink(path.c_str());
+      return failure(error);
     }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-      const int error = errno;
-      unlink(temporary.c_str());
-      return Status::failed(reason_of(error));
-    }
-    return sync_directory(directory_of(path));
-  }
-
-  Status lock_directory(const std::string& directory, std::chrono::milliseconds wait) override {
-    unlock_directory();
-    FileDescriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!handle.valid()) return Status::failed(reason_of(errno));
-    if (flock(handle.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK) return Status::failed(reason_of(errno));
-      const Status waited = wait_for_lock(handle.get(), wait);
-      if (!waited.is_ok()) return waited;
-    }
-    lock_ = std::move(handle);
+    file = std::make_unique<LinuxWritableFile>(std::move(created));
     return Status::ok();
   }
 
-  void unlock_directory() override { lock_.reset(); }
+  Status remove_file(const std::string& path) override {
+    return unlink(path.c_str()) == 0 ? Status::ok() : failure_or_missing(errno);
+  }
 
-  Status start_command(const std::string& command_line, std::string& processor) override {
+  Status rename_file(const std::string& from, const std::string& to) override {
+    return rename(from.c_str(), to.c_str()) == 0 ? Status::ok() : failure(errno);
+  }
+
+  Status sync_directory(const std::string& directory) override {
+    const FileDescriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.valid()) return failure(errno);
+    // Some file systems cannot sync a directory; the rename stands all the same.
+    if (fsync(handle.get()) != 0 && errno != EINVAL) return failure(errno);
+    return Status::ok();
+  }
+
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
+    FileDescriptor file(open(path.c_str(),
+                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                             0600));
+    if (!file.valid()) {
+      return errno == ELOOP || errno == EISDIR ? Status::not_regular() : failure(errno);
+    }
+    struct stat st;
+    if (fstat(file.get(), &st) != 0) return failure(errno);
+    if (!S_ISREG(st.st_mode)) return Status::not_regular();
+    lock = std::make_unique<LinuxLockFile>(std::move(file), st.st_uid);
+    return Status::ok();
+  }
+
+  void pause(std::chrono::milliseconds how_long) override {
+    timespec left{static_cast<time_t>(how_long.count() / 1000),
+                  static_cast<long>(how_long.count() % 1000 * 1000000)};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+
+  Status start_command(const std::string& command_line, std::string& processor,
+                       std::unique_ptr<RunningCommand>& command) override {
     processor = kShell;
     char shell_name[] = "sh";
     char option[] = "-c";
@@ -261,43 +340,51 @@ class LinuxPlatform final : public Platform {
     sigset_t original;
     sigprocmask(SIG_BLOCK, &forwarded, &original);
 
+    FileDescriptor terminal = foreground_terminal();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (terminal.valid()) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal.get());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);  // ignored here, not in the command
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &original);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // The command starts as from a fresh login: every signal at its default,
+    // none blocked, whatever this program inherited or changed.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, kShell, nullptr, &attributes, argv, environ);
+    const int error = posix_spawn(&pid, kShell, &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (error == 0) {
-      child_ = pid;
-      command_to_signal = pid;
+      command_group = pid;
       struct sigaction passing = {};
-      passing.sa_sigaction = pass_on;
-      passing.sa_flags = SA_SIGINFO | SA_RESTART;
+      passing.sa_handler = pass_on;
+      passing.sa_flags = SA_RESTART;
       sigemptyset(&passing.sa_mask);
       for (int s : kForwardedSignals) sigaction(s, &passing, nullptr);
+      command = std::make_unique<LinuxCommand>(pid, std::move(terminal));
     }
     sigprocmask(SIG_SETMASK, &original, nullptr);
-    return error == 0 ? Status::ok() : Status::failed(reason_of(error));
-  }
-
-  int wait_for_command() override {
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0) {
-      if (errno != EINTR) return 255;  // no child to wait for: cannot happen after a start
-    }
-    command_to_signal = 0;
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return error == 0 ? Status::ok() : failure(error);
   }
 
   std::string_view line_end() const override { return "\n"; }
 
  private:
+  // The controlling terminal, where this program is in its foreground.
+  static FileDescriptor foreground_terminal() {
+    FileDescriptor terminal(open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (terminal.valid() && tcgetpgrp(terminal.get()) != getpgrp()) terminal.reset();
+    return terminal;
+  }
+
   // As the shell searches: the first directory in PATH with an executable
   // file of that name; an empty entry is the current directory.
   static std::string search_path(const std::string& name) {
@@ -318,37 +405,19 @@ class LinuxPlatform final : public Platform {
     return {};
   }
 
-  // A timer breaks the blocking flock after `wait`.
-  static Status wait_for_lock(int fd, std::chrono::milliseconds wait) {
-    struct sigaction quiet = {};
-    struct sigaction previous;
-    quiet.sa_handler = on_alarm;  // no SA_RESTART: the alarm breaks the wait
-    sigemptyset(&quiet.sa_mask);
-    sigaction(SIGALRM, &quiet, &previous);
-    itimerval timer = {};
-    timer.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
-    timer.it_value.tv_usec = static_cast<suseconds_t>(wait.count() % 1000 * 1000);
-    setitimer(ITIMER_REAL, &timer, nullptr);
-    const int rc = flock(fd, LOCK_EX);
-    const int error = errno;
-    timer = {};
-    setitimer(ITIMER_REAL, &timer, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
-    if (rc == 0) return Status::ok();
-    return error == EINTR ? Status::timed_out() : Status::failed(reason_of(error));
-  }
-
-  static Status sync_directory(const std::string& directory) {
-    const FileDescriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!handle.valid()) return Status::failed(reason_of(errno));
-    // Some file systems cannot sync a directory; the rename stands all the same.
-    if (fsync(handle.get()) != 0 && errno != EINVAL) return Status::failed(reason_of(errno));
-    return Status::ok();
+  // The kernel's record of the running program.
+  const std::string& executable() {
+    if (executable_.empty()) {
+      char buffer[PATH_MAX];
+      const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+      if (n > 0) executable_.assign(buffer, static_cast<std::size_t>(n));
+    }
+    return executable_;
   }
 
   std::string output_;
-  FileDescriptor lock_;
-  pid_t child_ = -1;
+  std::string executable_;
+  FileId program_id_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <winioctl.h>
 
 #include "platform/system_platform.h"
 #include "platform/unique_handle.h"
@@ -62,46 +63,155 @@ bool is_missing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// Only an administrator can make a symbolic link here, so the system follows
-// them; an existing data file that is one is replaced where it points.
-std::wstring link_target(const std::wstring& path) {
-  const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0,
+// The reparse data of a symbolic link or a junction, as the system's
+// development headers declare it.
+struct ReparseData {
+  ULONG tag;
+  USHORT data_length;
+  USHORT reserved;
+  USHORT substitute_offset;
+  USHORT substitute_length;
+  USHORT print_offset;
+  USHORT print_length;
+};
+constexpr ULONG kSymbolicLinkRelative = 1;
+
+// What a link or a junction points to, as written; false for another kind
+// of reparse point.
+bool read_link(const std::wstring& path, std::string& target) {
+  const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                       nullptr));
-  if (!file.valid()) return path;
-  wchar_t buffer[MAX_PATH * 4];
-  const DWORD length =
-      GetFinalPathNameByHandleW(file.get(), buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= MAX_PATH * 4) return path;
-  std::wstring target(buffer, length);
-  // Drop the \\?\ prefix of the final path where the plain form says the same.
-  if (target.rfind(L"\\\\?\\", 0) == 0 && target.rfind(L"\\\\?\\UNC\\", 0) != 0) {
-    target.erase(0, 4);
+  if (!file.valid()) return false;
+  alignas(ULONG) unsigned char buffer[16 * 1024];
+  DWORD got = 0;
+  if (!DeviceIoControl(file.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
+                       &got, nullptr) ||
+      got < sizeof(ReparseData)) {
+    return false;
   }
-  return target;
+  ReparseData header;
+  std::memcpy(&header, buffer, sizeof header);
+  std::size_t names = 8 + 8;  // the header's fields before the name offsets, and those
+  bool relative = false;
+  if (header.tag == IO_REPARSE_TAG_SYMLINK) {
+    ULONG flags;
+    std::memcpy(&flags, buffer + names, sizeof flags);
+    relative = (flags & kSymbolicLinkRelative) != 0;
+    names += sizeof flags;
+  } else if (header.tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    return false;
+  }
+  const std::size_t offset = names + header.substitute_offset;
+  if (offset + header.substitute_length > got) return false;
+  std::wstring name(header.substitute_length / sizeof(wchar_t), L'\0');
+  std::memcpy(&name[0], buffer + offset, header.substitute_length);
+  if (!relative && name.rfind(L"\\??\\", 0) == 0) name.erase(0, 4);
+  target = narrow(name);
+  return true;
 }
 
-// A disk file, as against a directory, a device (NUL, CON) or a pipe.
-Status regular_file_kind(const std::wstring& path, FileInfo::Kind& kind) {
+FileId id_of(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return {};
+  return {information.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+              information.nFileIndexLow,
+          true};
+}
+
+// What lies at a name, a link not followed: a disk file, as against a
+// directory, a device (NUL, CON) or a pipe.
+Status look_at(const std::wstring& path, FileInfo& info) {
+  info = FileInfo{};
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (is_missing(error)) {
-      kind = FileInfo::Kind::missing;
+    return is_missing(error) ? Status::ok() : failure(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (read_link(path, info.link_target)) {
+      info.kind = FileInfo::Kind::link;
       return Status::ok();
     }
-    return failure(error);
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    kind = FileInfo::Kind::directory;
+    info.kind = FileInfo::Kind::directory;
     return Status::ok();
   }
   const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return failure(GetLastError());
-  kind = GetFileType(file.get()) == FILE_TYPE_DISK ? FileInfo::Kind::regular
-                                                   : FileInfo::Kind::other;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    info.kind = FileInfo::Kind::other;
+    return Status::ok();
+  }
+  info.kind = FileInfo::Kind::regular;
+  info.id = id_of(file.get());
   return Status::ok();
 }
+
+class WindowsWritableFile final : public WritableFile {
+ public:
+  explicit WindowsWritableFile(UniqueHandle file) : file_(std::move(file)) {}
+  Status write(std::string_view data) override {
+    while (!data.empty()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
+      if (!WriteFile(file_.get(), data.data(), chunk, &written, nullptr)) {
+        return failure(GetLastError());
+      }
+      if (written == 0) return failure(ERROR_WRITE_FAULT);
+      data.remove_prefix(written);
+    }
+    return Status::ok();
+  }
+  Status sync() override {
+    return FlushFileBuffers(file_.get()) ? Status::ok() : failure(GetLastError());
+  }
+  Status close() override {
+    const HANDLE handle = file_.release();
+    return CloseHandle(handle) ? Status::ok() : failure(GetLastError());
+  }
+
+ private:
+  UniqueHandle file_;
+};
+
+// A byte-range lock on the lock file: the system gives it up when its
+// holder ends, however it ends.
+class WindowsLockFile final : public LockFile {
+ public:
+  explicit WindowsLockFile(UniqueHandle file) : file_(std::move(file)) {}
+  Status try_lock() override {
+    OVERLAPPED where = {};
+    if (LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &where)) {
+      return Status::ok();
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION ? Status::timed_out() : failure(error);
+  }
+  std::uint64_t owner() const override { return 0; }
+
+ private:
+  UniqueHandle file_;
+};
+
+class WindowsCommand final : public RunningCommand {
+ public:
+  explicit WindowsCommand(UniqueHandle process) : process_(std::move(process)) {}
+  // A wait or an exit code the system cannot give is no success.
+  int wait() override {
+    if (WaitForSingleObject(process_.get(), INFINITE) != WAIT_OBJECT_0) return 255;
+    DWORD status = 0;
+    if (!GetExitCodeProcess(process_.get(), &status)) return 255;
+    return static_cast<int>(status);
+  }
+
+ private:
+  UniqueHandle process_;
+};
 
 class WindowsPlatform final : public Platform {
  public:
@@ -157,35 +267,38 @@ class WindowsPlatform final : public Platform {
 
   // Windows hands the full path of the executable whatever it was started by.
   std::string own_path(const std::string& argument_zero) override {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-      if (length == 0) return argument_zero;
-      if (length < path.size()) {
-        path.resize(length);
-        return narrow(path);
-      }
-      path.resize(path.size() * 2);
-    }
+    const std::wstring path = module_path();
+    return path.empty() ? argument_zero : narrow(path);
+  }
+
+  FileId program_id() override {
+    const UniqueHandle file(CreateFileW(module_path().c_str(), 0, kShareAll, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    return file.valid() ? id_of(file.get()) : FileId{};
   }
 
   std::uint64_t user() const override { return 0; }
   bool names_ignore_case() const override { return true; }
+  std::string_view separators() const override { return "\\/"; }
+  std::size_t name_limit() const override { return 255; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
-    info = FileInfo{};
-    return regular_file_kind(widen(path), info.kind);
+    return look_at(widen(path), info);
   }
 
   Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
     content.clear();
     const std::wstring wide = widen(path);
-    FileInfo::Kind kind;
-    if (const Status looked = regular_file_kind(wide, kind); !looked.is_ok()) return looked;
-    if (kind == FileInfo::Kind::missing) return Status::missing(reason_of(ERROR_FILE_NOT_FOUND));
-    if (kind != FileInfo::Kind::regular) return Status::not_regular();
+    FileInfo info;
+    if (const Status looked = look_at(wide, info); !looked.is_ok()) return looked;
+    if (info.kind == FileInfo::Kind::missing) {
+      return Status::missing(reason_of(ERROR_FILE_NOT_FOUND));
+    }
+    if (info.kind != FileInfo::Kind::regular) return Status::not_regular();
     const UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
     if (!file.valid()) {
       const DWORD error = GetLastError();
       return is_missing(error) ? Status::missing(reason_of(error)) : failure(error);
@@ -202,131 +315,104 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
-  // Temporary file, flushed to the disk, then moved over the data file with
-  // write-through: the data file holds the old record or the new one. The
-  // temporary file is made anew and exclusively after any leftover is gone.
-  Status replace_file(const std::string& path, std::string_view content) override {
-    FileInfo::Kind kind;
-    if (const Status looked = regular_file_kind(widen(path), kind); !looked.is_ok()) {
-      return looked;
-    }
-    if (kind != FileInfo::Kind::regular && kind != FileInfo::Kind::missing) {
-      return Status::not_regular();
-    }
-    const std::wstring wide = widen(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    const bool linked =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    const std::wstring target = linked ? link_target(wide) : wide;
-    const std::wstring temporary = target + L".tmp";
-    if (!DeleteFileW(temporary.c_str())) {
-      const DWORD error = GetLastError();
-      if (!is_missing(error)) return failure(error).about(narrow(temporary));
-    }
-    UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid()) return failure(GetLastError()).about(narrow(temporary));
-    DWORD written = 0;
-    const bool stored =
-        WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                  nullptr) &&
-        written == content.size() && FlushFileBuffers(file.get());
-    const DWORD write_error = GetLastError();
-    file.reset();
-    if (!stored) {
-      DeleteFileW(temporary.c_str());
-      return failure(write_error).about(narrow(temporary));
-    }
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      const DWORD error = GetLastError();
-      DeleteFileW(temporary.c_str());
-      return failure(error);
-    }
+  Status create_file(const std::string& path, std::optional<std::uint32_t>,
+                     std::unique_ptr<WritableFile>& file) override {
+    UniqueHandle created(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
+    if (!created.valid()) return failure(GetLastError());
+    file = std::make_unique<WindowsWritableFile>(std::move(created));
     return Status::ok();
   }
 
-  // A named mutex per directory: the system releases it when its owner dies,
-  // and it leaves no file behind.
-  Status lock_directory(const std::string& directory, std::chrono::milliseconds wait) override {
-    unlock_directory();
-    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, lock_name(widen(directory)).c_str()));
-    if (!mutex.valid()) return failure(GetLastError());
-    const DWORD waited = WaitForSingleObject(mutex.get(), static_cast<DWORD>(wait.count()));
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-      lock_ = std::move(mutex);
+  Status remove_file(const std::string& path) override {
+    if (DeleteFileW(widen(path).c_str())) return Status::ok();
+    const DWORD error = GetLastError();
+    return is_missing(error) ? Status::missing(reason_of(error)) : failure(error);
+  }
+
+  // Write-through: the move is on the disk when it returns.
+  Status rename_file(const std::string& from, const std::string& to) override {
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return Status::ok();
     }
-    if (waited == WAIT_TIMEOUT) return Status::timed_out();
     return failure(GetLastError());
   }
 
-  void unlock_directory() override {
-    if (!lock_.valid()) return;
-    ReleaseMutex(lock_.get());
-    lock_.reset();
+  Status sync_directory(const std::string&) override { return Status::ok(); }
+
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
+    UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return failure(GetLastError());
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
+    lock = std::make_unique<WindowsLockFile>(std::move(file));
+    return Status::ok();
+  }
+
+  void pause(std::chrono::milliseconds how_long) override {
+    Sleep(static_cast<DWORD>(how_long.count()));
   }
 
   // COMSPEC, or cmd.exe when it is unset or cannot be started, with "/s /c"
   // and the command line in one outer pair of quotes: cmd.exe takes those
   // away and runs the rest exactly as typed.
-  Status start_command(const std::string& command_line, std::string& processor) override {
+  Status start_command(const std::string& command_line, std::string& processor,
+                       std::unique_ptr<RunningCommand>& command) override {
     const std::wstring arguments = L" /s /c \"" + widen(command_line) + L"\"";
     wchar_t comspec[MAX_PATH * 4];
     const DWORD length = GetEnvironmentVariableW(L"COMSPEC", comspec, MAX_PATH * 4);
     if (length > 0 && length < MAX_PATH * 4) {
       processor = narrow(comspec);
-      if (start(comspec, L"\"" + std::wstring(comspec) + L"\"" + arguments)) return Status::ok();
+      if (start(comspec, L"\"" + std::wstring(comspec) + L"\"" + arguments, command)) {
+        return Status::ok();
+      }
     }
     processor = "cmd.exe";
-    if (start(nullptr, L"cmd.exe" + arguments)) return Status::ok();
+    if (start(nullptr, L"cmd.exe" + arguments, command)) return Status::ok();
     return failure(GetLastError());
-  }
-
-  int wait_for_command() override {
-    WaitForSingleObject(process_.get(), INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process_.get(), &status);
-    process_.reset();
-    return static_cast<int>(status);
   }
 
   std::string_view line_end() const override { return "\r\n"; }
 
  private:
-  static std::wstring lock_name(const std::wstring& directory) {
-    std::wstring folded = directory;
-    CharLowerBuffW(&folded[0], static_cast<DWORD>(folded.size()));
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (wchar_t c : folded) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
-    wchar_t name[64];
-    swprintf(name, 64, L"Local\\weekrun-%016llx", static_cast<unsigned long long>(hash));
-    return name;
+  static std::wstring module_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+      if (length == 0) return {};
+      if (length < path.size()) {
+        path.resize(length);
+        return path;
+      }
+      path.resize(path.size() * 2);
+    }
   }
 
   // `processor` null: the first word of the line, searched as the system searches.
-  bool start(const wchar_t* processor, std::wstring command) {
+  static bool start(const wchar_t* processor, std::wstring line,
+                    std::unique_ptr<RunningCommand>& command) {
     // Windows takes at most 32,767 characters with the closing null; Wine
     // takes more, so the limit is kept here for both to behave alike.
-    if (command.size() >= 32767) {
+    if (line.size() >= 32767) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return false;
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(processor, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (!CreateProcessW(processor, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
       return false;
     }
     CloseHandle(process.hThread);
-    process_.reset(process.hProcess);
+    command = std::make_unique<WindowsCommand>(UniqueHandle(process.hProcess));
     return true;
   }
 
   std::string output_;
-  UniqueHandle lock_;
-  UniqueHandle process_;
 };
 
 }  // namespace

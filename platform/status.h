@@ -7,7 +7,7 @@ namespace weekrun {
 
 // What every platform operation reports: done, or why not. The reason is the
 // system's own words; the core turns it into the text the user reads.
-class Status {
+class [[nodiscard]] Status {
  public:
   enum class Code {
     ok,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/halt_text.h"
+#include "record/file_replacement.h"
 
 namespace weekrun {
 namespace {
@@ -14,12 +15,13 @@ bool is_white_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-Verdict write_record(Platform& platform, const DataFile& data_file, const BootRecord& record) {
-  const Status written =
-      platform.replace_file(data_file.target, format_boot_record(record, platform.line_end()));
-  if (written.is_ok()) return Verdict::go_on;
-  platform.print(halt_text("write the data file " + data_file.path, written));
-  return Verdict::stop;
+Replacement write_record(Platform& platform, const DataFile& data_file,
+                         const BootRecord& record) {
+  return replace_file(platform, data_file.target, format_boot_record(record, platform.line_end()));
+}
+
+Verdict write_failure(const DataFile& data_file, const Status& written) {
+  return Verdict::failed(halt_text("write the data file " + data_file.path, written));
 }
 
 }  // namespace
@@ -53,28 +55,39 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   const Status read = platform.read_file(data_file.target, kReadBound, content);
   if (read.is_ok()) {
     record = parse_boot_record(content);
-    return Verdict::go_on;
+    return Verdict::go_on();
   }
-  if (read.code() == Status::Code::missing) {
-    platform.print("\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS");
-    platform.print("\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n");
-    record = default_record();
-    return write_record(platform, data_file, record);
+  if (read.code() != Status::Code::missing) {
+    return Verdict::failed(halt_text("read the data file " + data_file.path, read));
   }
-  platform.print(halt_text("read the data file " + data_file.path, read));
-  return Verdict::stop;
+  const std::string notice =
+      "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
+      "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
+  record = default_record();
+  if (const Replacement written = write_record(platform, data_file, record);
+      !written.status.is_ok()) {
+    return Verdict::failed(notice + write_failure(data_file, written.status).text());
+  }
+  return Verdict::go_on(notice);
 }
 
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
-                         const ClockSnapshot& snapshot) {
-  return write_record(platform, data_file,
-                      {snapshot.day_name, snapshot.date, snapshot.month, snapshot.hour,
-                       snapshot.minute, snapshot.year});
+                         const ClockSnapshot& snapshot, const BootRecord& loaded) {
+  const Replacement written = write_record(
+      platform, data_file,
+      {snapshot.day_name, snapshot.date, snapshot.month, snapshot.hour, snapshot.minute,
+       snapshot.year});
+  if (written.status.is_ok()) return Verdict::go_on();
+  // A run that ends here launches nothing, so it must not use up the day.
+  if (written.in_place) (void)restore_boot_record(platform, data_file, loaded);
+  return write_failure(data_file, written.status);
 }
 
 Verdict restore_boot_record(Platform& platform, const DataFile& data_file,
                             const BootRecord& record) {
-  return write_record(platform, data_file, record);
+  const Replacement written = write_record(platform, data_file, record);
+  if (written.status.is_ok()) return Verdict::go_on();
+  return write_failure(data_file, written.status);
 }
 
 }  // namespace weekrun

@@ -33,10 +33,13 @@ BootRecord parse_boot_record(std::string_view text);
 // Six lines, one field each, ended by `line_end`.
 std::string format_boot_record(const BootRecord& record, std::string_view line_end);
 
-// Creates the file with the default record when it is missing.
+// Creates the file with the default record when it is missing, and then
+// goes on with the not-found notice to print.
 Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record);
+// Writes the snapshot; should it stand in place although the write failed
+// (its directory could not be synced), the loaded record is put back.
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
-                         const ClockSnapshot& snapshot);
+                         const ClockSnapshot& snapshot, const BootRecord& loaded);
 Verdict restore_boot_record(Platform& platform, const DataFile& data_file,
                             const BootRecord& record);
 

@@ -1,30 +1,44 @@
 #include "record/boot_record_lock.h"
 
 #include "common/halt_text.h"
-#include "record/data_file.h"
+#include "record/file_replacement.h"
 
 namespace weekrun {
 
-Verdict BootRecordLock::acquire(const std::string& data_file_path) {
-  const Status locked = platform_.lock_directory(directory_of(data_file_path), kLockWait);
-  if (locked.is_ok()) {
-    held_ = true;
-    return Verdict::go_on;
-  }
-  const std::string what = "lock the data file " + data_file_path;
-  if (locked.code() == Status::Code::timed_out) {
-    platform_.print(halt_text(what, "another run kept it locked for " +
-                                        std::to_string(kLockWait.count()) + " seconds"));
-  } else {
-    platform_.print(halt_text(what, locked));
-  }
-  return Verdict::stop;
-}
+Verdict BootRecordLock::acquire(const DataFile& data_file) {
+  const std::string what = "lock the data file " + data_file.path;
+  const std::string name = sibling_name(platform_, data_file.target, ".lock");
+  const auto trusted = [this](std::uint64_t owner) { return owner == 0 || owner == platform_.user(); };
 
-void BootRecordLock::release() {
-  if (!held_) return;
-  platform_.unlock_directory();
-  held_ = false;
+  // Opening a device or following a link planted here must never happen.
+  FileInfo info;
+  if (Status looked = platform_.inspect(name, info); !looked.is_ok()) {
+    return Verdict::failed(halt_text(what, looked.about(name)));
+  }
+  if (info.kind != FileInfo::Kind::missing && info.kind != FileInfo::Kind::regular) {
+    return Verdict::failed(halt_text(what, name + ": not a regular file"));
+  }
+  std::unique_ptr<LockFile> lock;
+  if (Status opened = platform_.open_lock(name, lock); !opened.is_ok()) {
+    return Verdict::failed(halt_text(what, opened.about(name)));
+  }
+  if (!trusted(lock->owner())) {
+    return Verdict::failed(halt_text(what, name + ": a file that belongs to another user"));
+  }
+  for (auto waited = std::chrono::milliseconds(0);; waited += kLockPoll) {
+    const Status locked = lock->try_lock();
+    if (locked.is_ok()) break;
+    if (locked.code() != Status::Code::timed_out) {
+      return Verdict::failed(halt_text(what, Status(locked).about(name)));
+    }
+    if (waited >= kLockWait) {
+      return Verdict::failed(halt_text(what, "another run kept it locked for " +
+                                                 std::to_string(kLockWait.count()) + " seconds"));
+    }
+    platform_.pause(kLockPoll);
+  }
+  held_ = std::move(lock);
+  return Verdict::go_on();
 }
 
 }  // namespace weekrun

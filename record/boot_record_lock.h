@@ -1,32 +1,35 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "common/verdict.h"
 #include "platform/platform.h"
+#include "record/data_file.h"
 
 namespace weekrun {
 
-// How long a run waits for another run of a copy in the same directory.
+// How long a run waits for another run of a copy that keeps its record in
+// the same place, and how often it looks meanwhile.
 constexpr std::chrono::seconds kLockWait{5};
+constexpr std::chrono::milliseconds kLockPoll{10};
 
-// Keeps simultaneous runs in one directory apart from the load of the boot
-// record until the run has decided whether to launch, so that "once a day"
-// means once even when several start-up scripts run together.
+// Keeps simultaneous runs on one record apart from its load until the run
+// has saved what it decided, so that "once a day" means once even when
+// several start-up scripts run together. The lock is an empty file beside
+// the record, NAME.DAT.lock, readable by its owner alone and never removed:
+// nobody who cannot write there can hold a run up. Released when destroyed.
 class BootRecordLock {
  public:
   explicit BootRecordLock(Platform& platform) : platform_(platform) {}
-  BootRecordLock(const BootRecordLock&) = delete;
-  BootRecordLock& operator=(const BootRecordLock&) = delete;
-  ~BootRecordLock() { release(); }
 
-  Verdict acquire(const std::string& data_file_path);
-  void release();
+  Verdict acquire(const DataFile& data_file);
+  void release() { held_.reset(); }
 
  private:
   Platform& platform_;
-  bool held_ = false;
+  std::unique_ptr<LockFile> held_;
 };
 
 }  // namespace weekrun

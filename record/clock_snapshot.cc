@@ -61,26 +61,22 @@ ClockSnapshot snapshot_of(const LocalTime& now) {
 Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
   LocalTime now;
   const Status read = platform.read_clock(now);
-  if (!read.is_ok()) {
-    platform.print(halt_text("read the computer's clock", read));
-    return Verdict::stop;
-  }
+  if (!read.is_ok()) return Verdict::failed(halt_text("read the computer's clock", read));
   if (!in_range(now)) {
-    platform.print(
+    return Verdict::failed(
         "\n\n    The computer's clock gave a date and time out of range."
         "  Program WEEKRUN halted. \n\n");
-    return Verdict::stop;
   }
   snapshot = snapshot_of(now);
-  return Verdict::go_on;
+  return Verdict::go_on();
 }
 
-Verdict check_year(const ClockSnapshot& snapshot, Console& console) {
-  if (decimal_value(snapshot.year) >= 1991) return Verdict::go_on;
-  console.print("\n\n    Your computer's clock has an incorrect year.");
-  console.print("\n\n    Please check the Date and Time of the Computer's clock.");
-  console.print("\n\n    Program WEEKRUN halted. \n\n");
-  return Verdict::stop;
+Verdict check_year(const ClockSnapshot& snapshot) {
+  if (decimal_value(snapshot.year) >= 1991) return Verdict::go_on();
+  return Verdict::rejected(
+      "\n\n    Your computer's clock has an incorrect year."
+      "\n\n    Please check the Date and Time of the Computer's clock."
+      "\n\n    Program WEEKRUN halted. \n\n");
 }
 
 }  // namespace weekrun

@@ -21,10 +21,10 @@ struct ClockSnapshot {
 // Builds the snapshot from a broken-down time whose fields are in range.
 ClockSnapshot snapshot_of(const LocalTime& now);
 
-// Reads the clock; a clock that cannot be read stops the run.
+// Reads the clock; a clock that cannot be read is a failure.
 Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot);
 
 // A year before 1991 means the clock was never set.
-Verdict check_year(const ClockSnapshot& snapshot, Console& console);
+Verdict check_year(const ClockSnapshot& snapshot);
 
 }  // namespace weekrun

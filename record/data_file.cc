@@ -1,5 +1,7 @@
 #include "record/data_file.h"
 
+#include <deque>
+
 #include "common/halt_text.h"
 #include "common/text.h"
 
@@ -9,28 +11,152 @@ namespace {
 // As many as the kernel follows in one path.
 constexpr int kMostLinks = 40;
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-Verdict refuse(Platform& platform, const DataFile& data_file, const std::string& detail) {
-  platform.print(halt_text("use the data file " + data_file.path, detail));
-  return Verdict::stop;
+bool is_separator(char c, std::string_view separators) {
+  return separators.find(c) != std::string_view::npos;
 }
 
-// Where a link points, from the directory that holds it.
-std::string follow(const std::string& link, const std::string& target) {
-  if (!target.empty() && target[0] == '/') return target;
-  return directory_of(link) + '/' + target;
+// The root a path starts from ("/", "C:\"), or empty for a relative path.
+std::string root_of(std::string_view path, std::string_view separators) {
+  if (!path.empty() && is_separator(path[0], separators)) return std::string(1, path[0]);
+  if (separators.size() > 1 && path.size() >= 3 && path[1] == ':' &&
+      is_separator(path[2], separators)) {
+    return std::string(path.substr(0, 3));
+  }
+  return {};
+}
+
+// The names of a path after its root.
+std::deque<std::string> names_of(std::string_view path, std::string_view separators) {
+  std::deque<std::string> names;
+  std::string name;
+  for (char c : path.substr(root_of(path, separators).size())) {
+    if (!is_separator(c, separators)) {
+      name += c;
+    } else if (!name.empty()) {
+      names.push_back(std::move(name));
+      name.clear();
+    }
+  }
+  if (!name.empty()) names.push_back(std::move(name));
+  return names;
+}
+
+class LinkWalk {
+ public:
+  LinkWalk(Platform& platform, const DataFile& data_file)
+      : platform_(platform), separators_(platform.separators()), data_file_(data_file) {}
+
+  // Follows the link at `link`, whose content is `target`, to the end.
+  Verdict follow(const std::string& link, const std::string& target, std::string& end) {
+    std::deque<std::string> pending;
+    std::string through = link;  // the link that brought the walk here, for messages
+    if (Verdict v = enter(link, target, pending); !v.goes_on()) return v;
+    int links = 1;
+    while (!pending.empty()) {
+      const std::string name = std::move(pending.front());
+      pending.pop_front();
+      if (name == ".") continue;
+      if (name == "..") {
+        if (Verdict v = move_to(directory_of(directory_, separators_)); !v.goes_on()) return v;
+        continue;
+      }
+      const std::string next = join(directory_, name);
+      FileInfo entry;
+      if (Status looked = platform_.inspect(next, entry); !looked.is_ok()) {
+        return Verdict::failed(halt_text("read the data file " + data_file_.path, looked));
+      }
+      const bool last = pending.empty();
+      if (!safe_lookup(entry, last)) {
+        return refuse(through + ": a symbolic link that leads through " + directory_ +
+                      ", which another user can change");
+      }
+      switch (entry.kind) {
+        case FileInfo::Kind::link:
+          if (++links > kMostLinks) return refuse("too many levels of symbolic links");
+          if (!trusted(entry.owner)) {
+            return refuse(next + ": a symbolic link that belongs to another user");
+          }
+          through = next;
+          if (Verdict v = enter(next, entry.link_target, pending); !v.goes_on()) return v;
+          break;
+        case FileInfo::Kind::directory:
+          if (last) return refuse(next + ": not a regular file");
+          directory_ = next;
+          directory_info_ = entry;
+          break;
+        case FileInfo::Kind::other:
+          return refuse(next + ": not a regular file");
+        case FileInfo::Kind::regular:
+        case FileInfo::Kind::missing:
+          // Where a name in the middle is no directory, the system says why
+          // when the record is read there.
+          end = next;
+          for (const std::string& rest : pending) end = join(end, rest);
+          return Verdict::go_on();
+      }
+    }
+    return refuse(through + ": not a regular file");  // the walk ended on a directory
+  }
+
+ private:
+  bool trusted(std::uint64_t owner) const { return owner == 0 || owner == platform_.user(); }
+
+  // Nobody else can swap the entry: the directory is trusted and writable by
+  // nobody else, or sticky and the entry trusted. A missing name may be
+  // created there only at the end, where the record file is made exclusively.
+  bool safe_lookup(const FileInfo& entry, bool last) const {
+    if (!trusted(directory_info_.owner)) return false;
+    if (!directory_info_.writable_by_others) return true;
+    if (!directory_info_.sticky) return false;
+    return entry.kind == FileInfo::Kind::missing ? last : trusted(entry.owner);
+  }
+
+  // Puts a link's target ahead of the names still to walk, from the root or
+  // from the link's own directory.
+  Verdict enter(const std::string& link, const std::string& target,
+                std::deque<std::string>& pending) {
+    std::deque<std::string> names = names_of(target, separators_);
+    pending.insert(pending.begin(), names.begin(), names.end());
+    const std::string root = root_of(target, separators_);
+    return move_to(root.empty() ? directory_of(link, separators_) : root);
+  }
+
+  Verdict move_to(const std::string& directory) {
+    directory_ = directory;
+    if (Status looked = platform_.inspect(directory_, directory_info_); !looked.is_ok()) {
+      return Verdict::failed(halt_text("read the data file " + data_file_.path, looked));
+    }
+    return Verdict::go_on();
+  }
+
+  std::string join(const std::string& directory, const std::string& name) const {
+    if (!directory.empty() && is_separator(directory.back(), separators_)) return directory + name;
+    return directory + separators_[0] + name;
+  }
+
+  Verdict refuse(const std::string& detail) const {
+    return Verdict::failed(halt_text("use the data file " + data_file_.path, detail));
+  }
+
+  Platform& platform_;
+  const std::string_view separators_;
+  const DataFile& data_file_;
+  std::string directory_;
+  FileInfo directory_info_;
+};
+
+Verdict refuse(const DataFile& data_file, const std::string& detail) {
+  return Verdict::failed(halt_text("use the data file " + data_file.path, detail));
 }
 
 }  // namespace
 
-std::string data_file_path_for(std::string_view own_path) {
-  // Both separators count, so that 'C:\UTIL\WEEKRUN.EXE' works everywhere.
+std::string data_file_path_for(std::string_view own_path, std::string_view separators) {
   std::size_t end = own_path.size();
   for (std::size_t i = own_path.size(); i > 0; --i) {
     const char c = own_path[i - 1];
-    if (is_separator(c)) break;
-    if (c == '.' && i > 1 && !is_separator(own_path[i - 2])) {
+    if (is_separator(c, separators)) break;
+    if (c == '.' && i > 1 && !is_separator(own_path[i - 2], separators)) {
       end = i - 1;
       break;
     }
@@ -40,49 +166,53 @@ std::string data_file_path_for(std::string_view own_path) {
   return path;
 }
 
-std::string directory_of(std::string_view path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (!is_separator(path[i - 1])) continue;
-    return i == 1 ? std::string(path.substr(0, 1)) : std::string(path.substr(0, i - 1));
+std::string directory_of(std::string_view path, std::string_view separators) {
+  const std::string root = root_of(path, separators);
+  for (std::size_t i = path.size(); i > root.size(); --i) {
+    if (is_separator(path[i - 1], separators)) return std::string(path.substr(0, i - 1));
   }
-  return ".";
+  return root.empty() ? "." : root;
 }
 
 Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFile& data_file) {
-  const bool itself = platform.names_ignore_case()
-                          ? lower_case(own_path) == lower_case(data_file.path)
-                          : own_path == data_file.path;
-  if (itself) return refuse(platform, data_file, "it would be the program itself");
+  const bool same_name = platform.names_ignore_case()
+                             ? lower_case(own_path) == lower_case(data_file.path)
+                             : own_path == data_file.path;
+  if (same_name) return refuse(data_file, "it would be the program itself");
 
-  std::string current = data_file.path;
-  for (int links = 0; links <= kMostLinks; ++links) {
-    FileInfo info;
-    const Status looked = platform.inspect(current, info);
-    if (!looked.is_ok()) {
-      platform.print(halt_text("read the data file " + data_file.path, looked));
-      return Verdict::stop;
-    }
-    const std::string named = current == data_file.path ? std::string() : current + ": ";
-    switch (info.kind) {
-      case FileInfo::Kind::missing:
-      case FileInfo::Kind::regular:
-        data_file.target = current;
-        return Verdict::go_on;
-      case FileInfo::Kind::directory:
-      case FileInfo::Kind::other:
-        return refuse(platform, data_file, named + "not a regular file");
-      case FileInfo::Kind::link:
-        // The kernel's rule for links in shared directories: only a link of
-        // our own, or of whoever owns the directory anyway, is followed.
-        if (info.owner != platform.user() && info.owner != info.directory_owner) {
-          return refuse(platform, data_file,
-                        current + ": a symbolic link that belongs to another user");
-        }
-        current = follow(current, info.link_target);
-        break;
+  FileInfo info;
+  if (Status looked = platform.inspect(data_file.path, info); !looked.is_ok()) {
+    return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+  }
+  data_file.target = data_file.path;
+  switch (info.kind) {
+    case FileInfo::Kind::missing:
+      return Verdict::go_on();
+    case FileInfo::Kind::regular:
+      break;
+    case FileInfo::Kind::directory:
+    case FileInfo::Kind::other:
+      return refuse(data_file, "not a regular file");
+    case FileInfo::Kind::link: {
+      if (info.owner != 0 && info.owner != platform.user()) {
+        return refuse(data_file, data_file.path + ": a symbolic link that belongs to another user");
+      }
+      LinkWalk walk(platform, data_file);
+      if (Verdict v = walk.follow(data_file.path, info.link_target, data_file.target);
+          !v.goes_on()) {
+        return v;
+      }
+      if (Status looked = platform.inspect(data_file.target, info); !looked.is_ok()) {
+        return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+      }
+      break;
     }
   }
-  return refuse(platform, data_file, "too many levels of symbolic links");
+  // A hard link or a chain of links may reach the program itself.
+  if (info.kind == FileInfo::Kind::regular && info.id == platform.program_id()) {
+    return refuse(data_file, "it would be the program itself");
+  }
+  return Verdict::go_on();
 }
 
 }  // namespace weekrun

@@ -15,15 +15,17 @@ struct DataFile {
 
 // The data file lies beside the program: its name's extension becomes DAT,
 // or ".DAT" is appended to a name without one.
-std::string data_file_path_for(std::string_view own_path);
+std::string data_file_path_for(std::string_view own_path, std::string_view separators);
 
-// The directory part of a path, either separator counting; "." for none.
-std::string directory_of(std::string_view path);
+// The directory part of a path; "." for none.
+std::string directory_of(std::string_view path, std::string_view separators);
 
-// Finds where the record lies. Refuses, with the reason printed, a data file
-// that would be the program itself, a link made by someone other than this
-// account or the owner of the link's directory, and anything but a regular
-// file (or no file at all) at the end.
+// Finds where the record lies. Without a link that is the path itself. A
+// link is followed only along a path that nobody but root and this account
+// can change: every link of the chain theirs, and every directory it passes
+// through theirs and writable by nobody else (a sticky directory may be,
+// where the entry in it is theirs). Refuses, as well, anything but a
+// regular file (or no file) at the end, and the program's own file.
 Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFile& data_file);
 
 }  // namespace weekrun

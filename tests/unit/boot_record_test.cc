@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "record/file_replacement.h"
 #include "texts.h"
 
 namespace weekrun {
@@ -47,9 +48,10 @@ TEST(FormatBootRecord, WritesSixLines) {
 TEST(LoadBootRecord, AMissingFileGetsTheDefaultRecordAndTheNotice) {
   FakePlatform platform;
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::go_on);
+  const Verdict loaded = load_boot_record(platform, kFile, record);
+  EXPECT_TRUE(loaded.goes_on());
+  EXPECT_EQ(loaded.text(), kNotFound);
   EXPECT_TRUE(record == (BootRecord{"day", "00", "mot", "00", "00", "1991"}));
-  EXPECT_EQ(platform.output, kNotFound);
   EXPECT_EQ(platform.files[kPath], "day\n00\nmot\n00\n00\n1991\n");
 }
 
@@ -57,9 +59,10 @@ TEST(LoadBootRecord, ReadsAnExistingFileQuietly) {
   FakePlatform platform;
   platform.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::go_on);
+  const Verdict loaded = load_boot_record(platform, kFile, record);
+  EXPECT_TRUE(loaded.goes_on());
+  EXPECT_EQ(loaded.text(), "");
   EXPECT_TRUE(record == (BootRecord{"fri", "31", "may", "17", "02", "1991"}));
-  EXPECT_EQ(platform.output, "");
   EXPECT_EQ(platform.writes, 0);
 }
 
@@ -67,49 +70,106 @@ TEST(LoadBootRecord, ReadsOnlyTheStartOfAHugeFile) {
   FakePlatform platform;
   platform.files[kPath] = std::string(kReadBound, ' ') + "fri 31 may 17 02 1991";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::go_on);
+  EXPECT_TRUE(load_boot_record(platform, kFile, record).goes_on());
   EXPECT_TRUE(record == BootRecord{});
 }
 
-TEST(LoadBootRecord, AnUnreadableFileStopsTheRunAndIsKept) {
+TEST(LoadBootRecord, AnUnreadableFileIsAFailureAndIsKept) {
   FakePlatform platform;
   platform.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
   platform.unreadable[kPath] = "Permission denied";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::stop);
-  EXPECT_EQ(platform.output,
+  const Verdict loaded = load_boot_record(platform, kFile, record);
+  EXPECT_EQ(loaded.outcome(), Verdict::Outcome::failed);
+  EXPECT_EQ(loaded.text(),
             "\n\n    Cannot read the data file /opt/boot/weekrun.DAT: Permission denied."
             "  Program WEEKRUN halted. \n\n");
   EXPECT_EQ(platform.files[kPath], "fri\n31\nmay\n17\n02\n1991\n");
 }
 
-TEST(LoadBootRecord, ADefaultRecordThatCannotBeWrittenStopsTheRun) {
+TEST(LoadBootRecord, ADefaultRecordThatCannotBeWrittenIsAFailureAfterTheNotice) {
   FakePlatform platform;
   platform.unwritable[kPath] = "Read-only file system";
   BootRecord record;
-  EXPECT_EQ(load_boot_record(platform, kFile, record), Verdict::stop);
-  EXPECT_EQ(platform.output, std::string(kNotFound) +
-                                 "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: "
-                                 "Read-only file system.  Program WEEKRUN halted. \n\n");
+  const Verdict loaded = load_boot_record(platform, kFile, record);
+  EXPECT_EQ(loaded.outcome(), Verdict::Outcome::failed);
+  EXPECT_EQ(loaded.text(), std::string(kNotFound) +
+                               "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: "
+                               "Read-only file system.  Program WEEKRUN halted. \n\n");
 }
 
 TEST(SaveAndRestore, WriteTheirSixFields) {
   FakePlatform platform;
   platform.line_ending = "\r\n";
   const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, 8, 15, 42, 1});
-  EXPECT_EQ(save_boot_record(platform, kFile, snapshot), Verdict::go_on);
+  const BootRecord friday{"fri", "31", "may", "17", "02", "1991"};
+  EXPECT_TRUE(save_boot_record(platform, kFile, snapshot, friday).goes_on());
   EXPECT_EQ(platform.files[kPath], "mon\r\n03\r\njun\r\n08\r\n15\r\n1991\r\n");
 
   const BootRecord odd{std::string(kTokenBound, 'x'), "", "\x01", "7", "", "1991"};
-  EXPECT_EQ(restore_boot_record(platform, kFile, odd), Verdict::go_on);
+  EXPECT_TRUE(restore_boot_record(platform, kFile, odd).goes_on());
   EXPECT_EQ(platform.files[kPath], format_boot_record(odd, "\r\n"));
-  EXPECT_EQ(platform.output, "");
 
   platform.unwritable[kPath] = "No space left on device";
-  EXPECT_EQ(save_boot_record(platform, kFile, snapshot), Verdict::stop);
-  EXPECT_EQ(platform.output,
+  const Verdict saved = save_boot_record(platform, kFile, snapshot, friday);
+  EXPECT_EQ(saved.outcome(), Verdict::Outcome::failed);
+  EXPECT_EQ(saved.text(),
             "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: No space left on device."
             "  Program WEEKRUN halted. \n\n");
+}
+
+TEST(SaveBootRecord, EachFailedStepLeavesTheOldRecordAndNoTemporaryFile) {
+  constexpr char kFriday[] = "fri\n31\nmay\n17\n02\n1991\n";
+  const std::string temporary = std::string(kPath) + ".tmp";
+  const struct {
+    std::string step;
+    std::string named;  // the file the message names, beside the data file
+  } cases[] = {
+      {"create " + temporary, temporary + ": "},
+      {"write " + temporary, temporary + ": "},
+      {"sync " + temporary, temporary + ": "},
+      {"rename " + std::string(kPath), ""},
+      // The new record stood in place, but its directory could not be synced:
+      // the loaded one goes back, as nothing will run.
+      {"sync-directory /opt/boot", ""},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.files[kPath] = kFriday;
+    platform.failing[c.step] = "Input/output error";
+    const Verdict saved = save_boot_record(platform, kFile, snapshot_of({1991, 6, 3, 8, 20, 0, 1}),
+                                           parse_boot_record(kFriday));
+    EXPECT_EQ(saved.outcome(), Verdict::Outcome::failed) << c.step;
+    EXPECT_EQ(saved.text(), "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: " +
+                                c.named + "Input/output error.  Program WEEKRUN halted. \n\n")
+        << c.step;
+    EXPECT_EQ(platform.files[kPath], kFriday) << c.step;
+    EXPECT_EQ(platform.files.count(temporary), 0u) << c.step;
+  }
+}
+
+TEST(SaveBootRecord, KeepsThePermissionsOfTheFileItReplaces) {
+  for (std::uint32_t mode : {0600u, 0644u, 0664u, 0640u}) {
+    FakePlatform platform;
+    platform.files[kPath] = "x";
+    platform.permissions[kPath] = mode;
+    EXPECT_TRUE(restore_boot_record(platform, kFile, {}).goes_on());
+    EXPECT_EQ(platform.permissions[kPath], mode);
+  }
+  FakePlatform special;  // never a set-user-ID file that someone else planted
+  special.files[kPath] = "x";
+  special.permissions[kPath] = 04755;
+  EXPECT_TRUE(restore_boot_record(special, kFile, {}).goes_on());
+  EXPECT_EQ(special.permissions[kPath], 0755u);
+}
+
+TEST(SiblingName, StaysWithinTheSystemsLimitForOneName) {
+  FakePlatform platform;
+  platform.longest_name = 12;
+  EXPECT_EQ(sibling_name(platform, "/opt/job.DAT", ".tmp"), "/opt/job.DAT.tmp");
+  EXPECT_EQ(sibling_name(platform, "/opt/weekrun.DAT", ".tmp"), "/opt/weekrun..tmp");
+  EXPECT_EQ(sibling_name(platform, "/opt/weekrun.DAT", ".lock"), "/opt/weekrun.lock");
+  EXPECT_EQ(sibling_name(platform, "weekrun1.DAT", ".tmp"), "weekrun1.tmp");
 }
 
 }  // namespace

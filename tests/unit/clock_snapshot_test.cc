@@ -55,14 +55,16 @@ TEST(ClockSnapshot, AClockThatCannotBeReadStopsTheRun) {
   FakePlatform platform;
   platform.clock_failure = "no clock";
   ClockSnapshot snapshot;
-  EXPECT_EQ(take_clock_snapshot(platform, snapshot), Verdict::stop);
-  EXPECT_EQ(platform.output,
+  const Verdict unread = take_clock_snapshot(platform, snapshot);
+  EXPECT_EQ(unread.outcome(), Verdict::Outcome::failed);
+  EXPECT_EQ(unread.text(),
             "\n\n    Cannot read the computer's clock: no clock.  Program WEEKRUN halted. \n\n");
 
   FakePlatform garbled;
   garbled.clock.month = 13;
-  EXPECT_EQ(take_clock_snapshot(garbled, snapshot), Verdict::stop);
-  EXPECT_NE(garbled.output.find("out of range"), std::string::npos);
+  const Verdict out_of_range = take_clock_snapshot(garbled, snapshot);
+  EXPECT_EQ(out_of_range.outcome(), Verdict::Outcome::failed);
+  EXPECT_NE(out_of_range.text().find("out of range"), std::string::npos);
 }
 
 TEST(CheckYear, RejectsYearsBefore1991) {
@@ -72,17 +74,18 @@ TEST(CheckYear, RejectsYearsBefore1991) {
       "\n\n    Program WEEKRUN halted. \n\n";
   const struct {
     LocalTime time;
-    Verdict verdict;
+    bool passes;
   } cases[] = {
-      {{1990, 12, 31, 23, 59, 0, 1}, Verdict::stop},
-      {{1980, 1, 1, 0, 0, 0, 2}, Verdict::stop},
-      {{1991, 1, 1, 0, 0, 0, 2}, Verdict::go_on},
-      {{2026, 12, 22, 11, 0, 0, 2}, Verdict::go_on},
+      {{1990, 12, 31, 23, 59, 0, 1}, false},
+      {{1980, 1, 1, 0, 0, 0, 2}, false},
+      {{1991, 1, 1, 0, 0, 0, 2}, true},
+      {{2026, 12, 22, 11, 0, 0, 2}, true},
   };
   for (const auto& c : cases) {
-    FakePlatform console;
-    EXPECT_EQ(check_year(snapshot_of(c.time), console), c.verdict) << c.time.year;
-    EXPECT_EQ(console.output, c.verdict == Verdict::stop ? kHalted : "");
+    const Verdict verdict = check_year(snapshot_of(c.time));
+    EXPECT_EQ(verdict.outcome(), c.passes ? Verdict::Outcome::go_on : Verdict::Outcome::rejected)
+        << c.time.year;
+    EXPECT_EQ(verdict.text(), c.passes ? "" : kHalted);
   }
 }
 

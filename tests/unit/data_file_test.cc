@@ -10,46 +10,61 @@ namespace {
 using testing::FakePlatform;
 using Kind = FileInfo::Kind;
 
+constexpr char kUnix[] = "/";
+constexpr char kWindows[] = "\\/";
+
 TEST(DataFilePath, ReplacesOrAddsTheExtension) {
   const struct {
+    const char* separators;
     const char* own;
     const char* data;
   } cases[] = {
-      {"C:\\UTIL\\WEEKRUN.EXE", "C:\\UTIL\\WEEKRUN.DAT"},
-      {"C:\\UTIL\\WEEKR#2.EXE", "C:\\UTIL\\WEEKR#2.DAT"},
-      {"/opt/boot/WEEKRUN.EXE", "/opt/boot/WEEKRUN.DAT"},
-      {"/usr/local/bin/weekrun", "/usr/local/bin/weekrun.DAT"},
-      {"/home/me/weekrun1", "/home/me/weekrun1.DAT"},
-      {"/home/me/weekrun2", "/home/me/weekrun2.DAT"},
-      {"/opt/v1.2/weekrun", "/opt/v1.2/weekrun.DAT"},
-      {"C:\\v1.2\\weekrun", "C:\\v1.2\\weekrun.DAT"},
-      {"/opt/.weekrun", "/opt/.weekrun.DAT"},
-      {"/opt/weekrun.", "/opt/weekrun.DAT"},
-      {"/opt/weekrun.tar.x", "/opt/weekrun.tar.DAT"},
-      {"weekrun", "weekrun.DAT"},
+      {kWindows, "C:\\UTIL\\WEEKRUN.EXE", "C:\\UTIL\\WEEKRUN.DAT"},
+      {kWindows, "C:\\UTIL\\WEEKR#2.EXE", "C:\\UTIL\\WEEKR#2.DAT"},
+      {kWindows, "C:\\v1.2\\weekrun", "C:\\v1.2\\weekrun.DAT"},
+      {kWindows, "C:/v1.2/weekrun", "C:/v1.2/weekrun.DAT"},
+      {kUnix, "/opt/boot/WEEKRUN.EXE", "/opt/boot/WEEKRUN.DAT"},
+      {kUnix, "/usr/local/bin/weekrun", "/usr/local/bin/weekrun.DAT"},
+      {kUnix, "/home/me/weekrun1", "/home/me/weekrun1.DAT"},
+      {kUnix, "/home/me/weekrun2", "/home/me/weekrun2.DAT"},
+      {kUnix, "/opt/v1.2/weekrun", "/opt/v1.2/weekrun.DAT"},
+      {kUnix, "/opt/.weekrun", "/opt/.weekrun.DAT"},
+      {kUnix, "/opt/weekrun.", "/opt/weekrun.DAT"},
+      {kUnix, "/opt/weekrun.tar.x", "/opt/weekrun.tar.DAT"},
+      {kUnix, "/opt/weekrun.dat", "/opt/weekrun.DAT"},  // names keep their case here
+      {kUnix, "weekrun", "weekrun.DAT"},
+      // A backslash is a character like any other where it separates nothing.
+      {kUnix, "/opt/job\\x", "/opt/job\\x.DAT"},
+      {kUnix, "/opt/v1.2\\job", "/opt/v1.DAT"},
   };
-  for (const auto& c : cases) EXPECT_EQ(data_file_path_for(c.own), c.data) << c.own;
+  for (const auto& c : cases) {
+    EXPECT_EQ(data_file_path_for(c.own, c.separators), c.data) << c.own;
+  }
 }
-TEST(DirectoryOf, EitherSeparatorCounts) {
-  EXPECT_EQ(directory_of("/opt/boot/weekrun.DAT"), "/opt/boot");
-  EXPECT_EQ(directory_of("/weekrun.DAT"), "/");
-  EXPECT_EQ(directory_of("C:\\UTIL\\WEEKRUN.DAT"), "C:\\UTIL");
-  EXPECT_EQ(directory_of("weekrun.DAT"), ".");
+
+TEST(DirectoryOf, CutsAtTheLastSeparator) {
+  EXPECT_EQ(directory_of("/opt/boot/weekrun.DAT", kUnix), "/opt/boot");
+  EXPECT_EQ(directory_of("/weekrun.DAT", kUnix), "/");
+  EXPECT_EQ(directory_of("weekrun.DAT", kUnix), ".");
+  EXPECT_EQ(directory_of("/opt/sub\\y.DAT", kUnix), "/opt");
+  EXPECT_EQ(directory_of("C:\\UTIL\\WEEKRUN.DAT", kWindows), "C:\\UTIL");
+  EXPECT_EQ(directory_of("C:\\WEEKRUN.DAT", kWindows), "C:\\");
 }
 
 constexpr char kPath[] = "/opt/boot/weekrun.DAT";
-constexpr std::uint64_t kRoot = 0, kOther = 54321;
+constexpr std::uint64_t kRoot = 0, kOther = 54321, kUser = 1000;
 
 struct Located {
   Verdict verdict;
   std::string target;
-  std::string printed;
 };
 
 Located locate(FakePlatform& platform, const std::string& own = "/opt/boot/weekrun") {
+  platform.program_file = own;
+  platform.files[own] = "";
   DataFile data_file{kPath, {}};
-  const Verdict verdict = locate_data_file(platform, own, data_file);
-  return {verdict, data_file.target, platform.output};
+  Verdict verdict = locate_data_file(platform, own, data_file);
+  return {std::move(verdict), data_file.target};
 }
 
 std::string refusal(const std::string& detail) {
@@ -57,56 +72,133 @@ std::string refusal(const std::string& detail) {
          ".  Program WEEKRUN halted. \n\n";
 }
 
+using Plant = void (*)(FakePlatform&);
+
+// A chain of `count` links in /var/lib/weekrun ending at the record.
+void chain_of(FakePlatform& p, int count) {
+  p.links[kPath] = {"/var/lib/weekrun/1", kRoot};
+  for (int i = 1; i < count; ++i) {
+    p.links["/var/lib/weekrun/" + std::to_string(i)] = {std::to_string(i + 1), kRoot};
+  }
+  p.files["/var/lib/weekrun/" + std::to_string(count)] = "x";
+}
+
 TEST(LocateDataFile, FindsAFileOrNoneAndFollowsTrustedLinks) {
   const struct {
     const char* name;
-    std::uint64_t link_owner, directory_owner, user;
+    Plant plant;
     const char* target;
   } cases[] = {
-      {"our own link", kRoot, kRoot, kRoot, "/var/lib/weekrun/weekrun.DAT"},
-      {"a link of the directory's owner", kOther, kOther, kRoot, "/var/lib/weekrun/weekrun.DAT"},
-      {"a user's own link, run by that user", kOther, kRoot, kOther,
+      {"no file", [](FakePlatform&) {}, kPath},
+      {"a file", [](FakePlatform& p) { p.files[kPath] = "x"; }, kPath},
+      {"root's link into a root directory",
+       [](FakePlatform& p) { p.links[kPath] = {"/var/lib/weekrun/weekrun.DAT", kRoot}; },
        "/var/lib/weekrun/weekrun.DAT"},
+      {"a user's own link into the user's own directory, run by that user",
+       [](FakePlatform& p) {
+         p.user_id = kUser;
+         p.directories["/home/me"] = {kUser};
+         p.links[kPath] = {"/home/me/.weekrun/job.DAT", kUser};
+         p.directories["/home/me/.weekrun"] = {kUser};
+       },
+       "/home/me/.weekrun/job.DAT"},
+      {"relative links, one after the other",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"store/first.DAT", kRoot};
+         p.links["/opt/boot/store/first.DAT"] = {"../real.DAT", kRoot};
+         p.files["/opt/boot/real.DAT"] = "x";
+       },
+       "/opt/boot/real.DAT"},
+      {"a directory link of root's on the way",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/state/job.DAT", kRoot};
+         p.links["/state"] = {"/var/lib/weekrun", kRoot};
+       },
+       "/var/lib/weekrun/job.DAT"},
+      {"our own entry in a sticky directory that everyone may write",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/tmp/ours/job.DAT", kRoot};
+         p.directories["/tmp"] = {kRoot, true, true};
+         p.directories["/tmp/ours"] = {kRoot};
+       },
+       "/tmp/ours/job.DAT"},
+      {"forty links", [](FakePlatform& p) { chain_of(p, 40); }, "/var/lib/weekrun/40"},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
-    platform.user_id = c.user;
-    platform.directory_owners["/opt/boot"] = c.directory_owner;
-    platform.links[kPath] = {"/var/lib/weekrun/weekrun.DAT", c.link_owner};
+    c.plant(platform);
     const Located found = locate(platform);
-    EXPECT_EQ(found.verdict, Verdict::go_on) << c.name;
+    EXPECT_TRUE(found.verdict.goes_on()) << c.name << ": " << found.verdict.text();
     EXPECT_EQ(found.target, c.target) << c.name;
-    EXPECT_EQ(found.printed, "") << c.name;
   }
-
-  FakePlatform plain;
-  plain.files[kPath] = "x";
-  EXPECT_EQ(locate(plain).target, kPath);
-  FakePlatform none;
-  EXPECT_EQ(locate(none).target, kPath);
-
-  FakePlatform chain;  // a relative link, then another, ending at a file
-  chain.links[kPath] = {"store/first.DAT", kRoot};
-  chain.links["/opt/boot/store/first.DAT"] = {"../real.DAT", kRoot};
-  chain.files["/opt/boot/store/../real.DAT"] = "x";
-  EXPECT_EQ(locate(chain).target, "/opt/boot/store/../real.DAT");
 }
 
 TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
   const struct {
     const char* name;
-    void (*plant)(FakePlatform&);
+    Plant plant;
     std::string detail;
   } cases[] = {
       {"another user's link in a root directory",
        [](FakePlatform& p) { p.links[kPath] = {"/etc/shadow", kOther}; },
        "/opt/boot/weekrun.DAT: a symbolic link that belongs to another user"},
+      {"a link of the directory's owner, who is someone else",
+       [](FakePlatform& p) {
+         p.directories["/opt/boot"] = {kOther};
+         p.links[kPath] = {"/var/lib/weekrun/weekrun.DAT", kOther};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that belongs to another user"},
       {"another user's link further down the chain",
        [](FakePlatform& p) {
-         p.links[kPath] = {"/tmp/x.DAT", kRoot};
-         p.links["/tmp/x.DAT"] = {"/etc/shadow", kOther};
+         p.links[kPath] = {"/var/x.DAT", kRoot};
+         p.links["/var/x.DAT"] = {"/etc/shadow", kOther};
        },
-       "/tmp/x.DAT: a symbolic link that belongs to another user"},
+       "/var/x.DAT: a symbolic link that belongs to another user"},
+      {"a directory someone else made in a sticky directory",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/drop/sub/job.DAT", kRoot};
+         p.directories["/drop"] = {kRoot, true, true};
+         p.directories["/drop/sub"] = {kOther};
+         p.links["/drop/sub/job.DAT"] = {"/etc/passwd", kOther};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that leads through /drop, which another user "
+       "can change"},
+      {"a directory link someone else planted in a sticky directory",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/drop/sub/job.DAT", kRoot};
+         p.directories["/drop"] = {kRoot, true, true};
+         p.links["/drop/sub"] = {"/etc", kOther};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that leads through /drop, which another user "
+       "can change"},
+      {"a missing directory in a sticky directory, which anyone could make",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/drop/sub/job.DAT", kRoot};
+         p.directories["/drop"] = {kRoot, true, true};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that leads through /drop, which another user "
+       "can change"},
+      {"a directory its group may write",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/srv/state/job.DAT", kRoot};
+         p.directories["/srv/state"] = {kRoot, true, false};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that leads through /srv/state, which another "
+       "user can change"},
+      {"a directory of another user's",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/home/u/job.DAT", kRoot};
+         p.directories["/home/u"] = {kOther};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that leads through /home/u, which another user "
+       "can change"},
+      {"a relative link from a program directory everyone may write",
+       [](FakePlatform& p) {
+         p.directories["/opt/boot"] = {kRoot, true, false};
+         p.links[kPath] = {"state/job.DAT", kRoot};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that leads through /opt/boot, which another "
+       "user can change"},
       {"a directory", [](FakePlatform& p) { p.others[kPath] = Kind::directory; },
        "not a regular file"},
       {"a device at the end of a link",
@@ -117,26 +209,40 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
        "/opt/boot/null: not a regular file"},
       {"a loop of links", [](FakePlatform& p) { p.links[kPath] = {"weekrun.DAT", kRoot}; },
        "too many levels of symbolic links"},
+      {"forty-one links", [](FakePlatform& p) { chain_of(p, 41); },
+       "too many levels of symbolic links"},
+      {"a hard link to the program",
+       [](FakePlatform& p) {
+         p.files[kPath] = "";
+         p.same_file_as[kPath] = "/opt/boot/weekrun";
+       },
+       "it would be the program itself"},
+      {"links that lead to the program",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"job", kRoot};
+         p.links["/opt/boot/job"] = {"weekrun", kRoot};
+       },
+       "it would be the program itself"},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
     c.plant(platform);
     const Located found = locate(platform);
-    EXPECT_EQ(found.verdict, Verdict::stop) << c.name;
-    EXPECT_EQ(found.printed, refusal(c.detail)) << c.name;
+    EXPECT_EQ(found.verdict.outcome(), Verdict::Outcome::failed) << c.name;
+    EXPECT_EQ(found.verdict.text(), refusal(c.detail)) << c.name;
     EXPECT_EQ(platform.writes, 0) << c.name;
   }
 }
 
 TEST(LocateDataFile, RefusesAProgramWhoseOwnNameIsItsDataFile) {
   FakePlatform platform;
-  EXPECT_EQ(locate(platform, kPath).printed, refusal("it would be the program itself"));
+  EXPECT_EQ(locate(platform, kPath).verdict.text(), refusal("it would be the program itself"));
 
   FakePlatform windows;
   windows.ignore_case = true;
-  EXPECT_EQ(locate(windows, "/opt/boot/weekrun.dat").verdict, Verdict::stop);
+  EXPECT_FALSE(locate(windows, "/opt/boot/weekrun.dat").verdict.goes_on());
   FakePlatform linux;
-  EXPECT_EQ(locate(linux, "/opt/boot/weekrun.dat").verdict, Verdict::go_on);
+  EXPECT_TRUE(locate(linux, "/opt/boot/weekrun.dat").verdict.goes_on());
 }
 
 }  // namespace

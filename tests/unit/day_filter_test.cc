@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
 
 namespace weekrun {
 namespace {
+
+using Outcome = Verdict::Outcome;
 
 constexpr char kInvalid[] =
     "\n\n Invalid day parameter.  Valid parameters are:"
@@ -15,28 +16,28 @@ TEST(CheckDay, GoesOnOnlyOnTheNamedDay) {
   const struct {
     const char* day;
     const char* today;
-    Verdict verdict;
-    const char* printed;
+    Verdict::Outcome outcome;
+    const char* text;
   } cases[] = {
-      {"all", "sun", Verdict::go_on, ""},
-      {"any", "wed", Verdict::go_on, ""},
-      {"tue", "tue", Verdict::go_on, ""},
-      {"mon", "sun", Verdict::stop, "\nNot Monday, continue normal boot\n\n"},
-      {"tue", "mon", Verdict::stop, "\nNot Tuesday, continue normal boot\n\n"},
-      {"wed", "mon", Verdict::stop, "\nNot Wednesday, continue normal boot\n\n"},
-      {"thu", "mon", Verdict::stop, "\nNot Thursday, continue normal boot\n\n"},
-      {"fri", "mon", Verdict::stop, "\nNot Friday, continue normal boot\n\n"},
-      {"sat", "mon", Verdict::stop, "\nNot Saturday, continue normal boot\n\n"},
-      {"sun", "mon", Verdict::stop, "\nNot Sunday, continue normal boot\n\n"},
-      {"xyz", "mon", Verdict::stop, kInvalid},
-      {"", "mon", Verdict::stop, kInvalid},
-      {"Mon", "mon", Verdict::stop, kInvalid},  // compared after lower-casing only
-      {"mo", "mon", Verdict::stop, kInvalid},
+      {"all", "sun", Outcome::go_on, ""},
+      {"any", "wed", Outcome::go_on, ""},
+      {"tue", "tue", Outcome::go_on, ""},
+      {"mon", "sun", Outcome::not_due, "\nNot Monday, continue normal boot\n\n"},
+      {"tue", "mon", Outcome::not_due, "\nNot Tuesday, continue normal boot\n\n"},
+      {"wed", "mon", Outcome::not_due, "\nNot Wednesday, continue normal boot\n\n"},
+      {"thu", "mon", Outcome::not_due, "\nNot Thursday, continue normal boot\n\n"},
+      {"fri", "mon", Outcome::not_due, "\nNot Friday, continue normal boot\n\n"},
+      {"sat", "mon", Outcome::not_due, "\nNot Saturday, continue normal boot\n\n"},
+      {"sun", "mon", Outcome::not_due, "\nNot Sunday, continue normal boot\n\n"},
+      {"xyz", "mon", Outcome::rejected, kInvalid},
+      {"", "mon", Outcome::rejected, kInvalid},
+      {"Mon", "mon", Outcome::rejected, kInvalid},  // compared after lower-casing only
+      {"mo", "mon", Outcome::rejected, kInvalid},
   };
   for (const auto& c : cases) {
-    testing::FakePlatform console;
-    EXPECT_EQ(check_day(c.day, c.today, console), c.verdict) << c.day << " on " << c.today;
-    EXPECT_EQ(console.output, c.printed) << c.day << " on " << c.today;
+    const Verdict verdict = check_day(c.day, c.today);
+    EXPECT_EQ(verdict.outcome(), c.outcome) << c.day << " on " << c.today;
+    EXPECT_EQ(verdict.text(), c.text) << c.day << " on " << c.today;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,43 +20,65 @@ class FakePlatform : public Platform {
     std::string target;
     std::uint64_t owner = 0;
   };
+  struct Directory {
+    std::uint64_t owner = 0;
+    bool writable_by_others = false;
+    bool sticky = false;
+  };
 
   // Monday 3 June 1991 08:15:42.
   LocalTime clock{1991, 6, 3, 8, 15, 42, 1};
   std::string clock_failure;  // non-empty: the clock cannot be read
 
   std::map<std::string, std::string> files;  // regular files
+  std::map<std::string, std::uint64_t> file_owners;  // 0 when not named
+  std::map<std::string, std::uint32_t> permissions;  // 0644 when not named
+  std::map<std::string, std::string> same_file_as;   // hard links: name to the first name
   std::map<std::string, Link> links;
-  std::map<std::string, FileInfo::Kind> others;  // directories, devices, FIFOs
-  std::map<std::string, std::uint64_t> directory_owners;  // 0 when not named
+  std::map<std::string, FileInfo::Kind> others;  // devices, FIFOs, and directories not in `directories`
+  // Any directory above a name is there, root's and writable by nobody else,
+  // unless named here.
+  std::map<std::string, Directory> directories;
+  std::string program_file = "/opt/boot/WEEKRUN.EXE";
   std::uint64_t user_id = 0;
   std::map<std::string, std::string> unreadable;  // path to reason
-  std::map<std::string, std::string> unwritable;  // path to reason
-  int writes = 0;
+  std::map<std::string, std::string> unwritable;  // a file that cannot be replaced: path to reason
+  // A step that fails: "create P", "write P", "sync P", "rename P" (onto P),
+  // "sync-directory D", "remove P", to the reason.
+  std::map<std::string, std::string> failing;
+  int writes = 0;               // replacements put in place
   bool unlocked_write = false;  // a write made without the lock held
 
   // Locks are shared by the platforms made with `sharing`, as processes
   // share the system's.
   std::shared_ptr<std::set<std::string>> held_locks = std::make_shared<std::set<std::string>>();
   std::string lock_failure;
-  bool locked = false;
+  int locks_held = 0;
   bool locked_during_read = false;
   std::chrono::milliseconds waited{0};
 
   std::string output;
   std::string flushed;  // what had been flushed when the command started
+  bool flushed_while_locked = false;
   std::vector<std::string> commands;
   bool locked_during_command = false;  // while waiting for it
   int command_status = 0;
   std::string start_failure;  // non-empty: the processor cannot be started
   std::string line_ending = "\n";
   bool ignore_case = false;
+  std::string separator_characters = "/";
+  std::size_t longest_name = 255;
   std::string current_directory = "/home/me";
 
   static constexpr std::size_t kMostCommandLine = 128 * 1024;
 
+  bool locked() const { return locks_held > 0; }
+
   void print(std::string_view text) override { output.append(text); }
-  void flush() override { flushed = output; }
+  void flush() override {
+    flushed = output;
+    flushed_while_locked |= locked();
+  }
 
   Status read_clock(LocalTime& now) override {
     if (!clock_failure.empty()) return Status::failed(clock_failure);
@@ -63,90 +86,126 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
+  // Element 0 made absolute where it names the program, the program's own
+  // file otherwise.
   std::string own_path(const std::string& argument_zero) override {
-    if (argument_zero.empty() || argument_zero[0] == '/') return argument_zero;
-    return current_directory + '/' + argument_zero;
+    const std::string named = argument_zero.empty() || argument_zero[0] == '/'
+                                  ? argument_zero
+                                  : current_directory + '/' + argument_zero;
+    return files.count(named) && id_of(named) == program_id() ? named : program_file;
   }
+  FileId program_id() override { return id_of(program_file); }
 
   std::uint64_t user() const override { return user_id; }
   bool names_ignore_case() const override { return ignore_case; }
+  std::string_view separators() const override { return separator_characters; }
+  std::size_t name_limit() const override { return longest_name; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (auto owner = directory_owners.find(directory); owner != directory_owners.end()) {
-      info.directory_owner = owner->second;
-    }
     if (auto link = links.find(path); link != links.end()) {
       info.kind = FileInfo::Kind::link;
       info.owner = link->second.owner;
       info.link_target = link->second.target;
+    } else if (auto directory = directories.find(path); directory != directories.end()) {
+      info.kind = FileInfo::Kind::directory;
+      info.owner = directory->second.owner;
+      info.writable_by_others = directory->second.writable_by_others;
+      info.sticky = directory->second.sticky;
     } else if (auto other = others.find(path); other != others.end()) {
       info.kind = other->second;
     } else if (files.count(path)) {
       info.kind = FileInfo::Kind::regular;
+      info.owner = file_owners.count(path) ? file_owners[path] : 0;
+      info.permissions = permissions.count(path) ? permissions[path] : 0644;
+      info.id = id_of(path);
+    } else if (is_implied_directory(path)) {
+      info.kind = FileInfo::Kind::directory;
     }
     return Status::ok();
   }
 
   Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
-    locked_during_read = locked;
+    locked_during_read = locked();
     if (auto bad = unreadable.find(path); bad != unreadable.end()) {
       return Status::failed(bad->second);
     }
-    if (links.count(path) || others.count(path)) return Status::not_regular();
+    if (links.count(path) || others.count(path) || directories.count(path)) {
+      return Status::not_regular();
+    }
     auto file = files.find(path);
     if (file == files.end()) return Status::missing("No such file or directory");
     content = file->second.substr(0, limit);
     return Status::ok();
   }
 
-  Status replace_file(const std::string& path, std::string_view content) override {
-    if (links.count(path) || others.count(path)) return Status::not_regular();
-    if (auto bad = unwritable.find(path); bad != unwritable.end()) {
+  Status create_file(const std::string& path, std::optional<std::uint32_t> mode,
+                     std::unique_ptr<WritableFile>& file) override {
+    if (Status s = fault("create", path); !s.is_ok()) return s;
+    if (files.count(path) || links.count(path) || others.count(path) || directories.count(path)) {
+      return Status::failed("File exists");
+    }
+    files[path] = "";
+    permissions[path] = mode ? *mode : 0644;
+    file = std::make_unique<FakeFile>(*this, path);
+    return Status::ok();
+  }
+
+  Status remove_file(const std::string& path) override {
+    if (Status s = fault("remove", path); !s.is_ok()) return s;
+    if (directories.count(path)) return Status::failed("Is a directory");
+    if (auto other = others.find(path); other != others.end()) {
+      if (other->second == FileInfo::Kind::directory) return Status::failed("Is a directory");
+      others.erase(other);
+      return Status::ok();
+    }
+    if (files.erase(path) + links.erase(path) == 0) {
+      return Status::missing("No such file or directory");
+    }
+    return Status::ok();
+  }
+
+  Status rename_file(const std::string& from, const std::string& to) override {
+    if (Status s = fault("rename", to); !s.is_ok()) return s;
+    if (auto bad = unwritable.find(to); bad != unwritable.end()) {
       return Status::failed(bad->second);
     }
-    const std::string temporary = path + ".tmp";
-    if (others.count(temporary)) return Status::failed("Is a directory").about(temporary);
-    files.erase(temporary);
-    links.erase(temporary);
-    files[path] = std::string(content);
-    unlocked_write |= !locked;
+    if (directories.count(to) || others.count(to)) return Status::failed("Is a directory");
+    links.erase(to);
+    files[to] = files[from];
+    permissions[to] = permissions[from];
+    file_owners[to] = user_id;
+    files.erase(from);
     ++writes;
+    unlocked_write |= !locked();
     return Status::ok();
   }
 
-  Status lock_directory(const std::string& directory, std::chrono::milliseconds wait) override {
-    if (!lock_failure.empty()) return Status::failed(lock_failure);
-    if (held_locks->count(directory)) {
-      waited = wait;
-      return Status::timed_out();
+  Status sync_directory(const std::string& directory) override {
+    return fault("sync-directory", directory);
+  }
+
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
+    if (links.count(path)) return Status::not_regular();
+    if (others.count(path) || directories.count(path)) return Status::not_regular();
+    if (!files.count(path)) {
+      files[path] = "";
+      file_owners[path] = user_id;
+      permissions[path] = 0600;
     }
-    held_locks->insert(directory);
-    locked_directory_ = directory;
-    locked = true;
+    lock = std::make_unique<FakeLock>(*this, path);
     return Status::ok();
   }
-  void unlock_directory() override {
-    if (locked) held_locks->erase(locked_directory_);
-    locked = false;
-  }
+  void pause(std::chrono::milliseconds how_long) override { waited += how_long; }
 
-  Status start_command(const std::string& command_line, std::string& processor) override {
+  Status start_command(const std::string& command_line, std::string& processor,
+                       std::unique_ptr<RunningCommand>& command) override {
     processor = "/bin/sh";
     if (!start_failure.empty()) return Status::failed(start_failure);
     if (command_line.size() > kMostCommandLine) return Status::failed("Argument list too long");
     commands.push_back(command_line);
+    command = std::make_unique<FakeCommand>(*this, command_line);
     return Status::ok();
-  }
-
-  int wait_for_command() override {
-    locked_during_command = locked;
-    const std::string& line = commands.back();
-    if (line.rfind("exit ", 0) == 0) return static_cast<int>(decimal_value(line.substr(5)));
-    if (line == "kill -TERM $$") return 128 + 15;
-    return command_status;
   }
 
   std::string_view line_end() const override { return line_ending; }
@@ -159,7 +218,85 @@ class FakePlatform : public Platform {
   }
 
  private:
-  std::string locked_directory_;
+  class FakeFile : public WritableFile {
+   public:
+    FakeFile(FakePlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+    Status write(std::string_view data) override {
+      if (Status s = platform_.fault("write", path_); !s.is_ok()) return s;
+      platform_.files[path_].append(data);
+      return Status::ok();
+    }
+    Status sync() override { return platform_.fault("sync", path_); }
+    Status close() override { return Status::ok(); }
+
+   private:
+    FakePlatform& platform_;
+    std::string path_;
+  };
+
+  class FakeLock : public LockFile {
+   public:
+    FakeLock(FakePlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+    ~FakeLock() override {
+      if (!held_) return;
+      platform_.held_locks->erase(path_);
+      --platform_.locks_held;
+    }
+    Status try_lock() override {
+      if (!platform_.lock_failure.empty()) return Status::failed(platform_.lock_failure);
+      if (held_) return Status::ok();
+      if (platform_.held_locks->count(path_)) return Status::timed_out();
+      platform_.held_locks->insert(path_);
+      held_ = true;
+      ++platform_.locks_held;
+      return Status::ok();
+    }
+    std::uint64_t owner() const override {
+      auto owner = platform_.file_owners.find(path_);
+      return owner == platform_.file_owners.end() ? 0 : owner->second;
+    }
+
+   private:
+    FakePlatform& platform_;
+    std::string path_;
+    bool held_ = false;
+  };
+
+  class FakeCommand : public RunningCommand {
+   public:
+    FakeCommand(FakePlatform& platform, std::string line) : platform_(platform), line_(std::move(line)) {}
+    int wait() override {
+      platform_.locked_during_command = platform_.locked();
+      if (line_.rfind("exit ", 0) == 0) return static_cast<int>(decimal_value(line_.substr(5)));
+      if (line_ == "kill -TERM $$") return 128 + 15;
+      return platform_.command_status;
+    }
+
+   private:
+    FakePlatform& platform_;
+    std::string line_;
+  };
+
+  Status fault(const std::string& step, const std::string& path) {
+    auto bad = failing.find(step + " " + path);
+    return bad == failing.end() ? Status::ok() : Status::failed(bad->second);
+  }
+
+  FileId id_of(const std::string& path) const {
+    auto first = same_file_as.find(path);
+    const std::string& name = first == same_file_as.end() ? path : first->second;
+    return {0, std::hash<std::string>()(name), true};
+  }
+
+  bool is_implied_directory(const std::string& path) const {
+    if (path == "/") return true;
+    const std::string prefix = path + '/';
+    const auto below = [&](const auto& map) {
+      auto it = map.lower_bound(prefix);
+      return it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+    };
+    return below(files) || below(links) || below(others) || below(directories);
+  }
 };
 
 }  // namespace weekrun::testing

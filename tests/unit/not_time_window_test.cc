@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
 #include "texts.h"
 
 namespace weekrun {
 namespace {
 
-using testing::FakePlatform;
 using testing::kRestricted;
+using Outcome = Verdict::Outcome;
 
-constexpr char kPath[] = "/boot/weekrun.DAT";
-constexpr char kSaved[] = "mon\n03\njun\n10\n20\n1991\n";
 constexpr char kNotTime[] =
     "\n\n Invalid NOT-TIME Switch.  A valid not-time switch must"
     "\n start with a `/n', followed by two, four digit times"
@@ -25,22 +22,10 @@ constexpr char kDigit[] =
     "\n\n Invalid TIME parameter.  A valid parameter must"
     "\n start with a `/n', followed by two, four digit times"
     "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n";
-const BootRecord kLoaded{"fri", "31", "may", "17", "02", "1991"};
 
-struct Outcome {
-  Verdict verdict;
-  std::string printed;
-  std::string file;
-};
-
-Outcome check(const std::string& typed_switch, int hour, int minute) {
-  FakePlatform platform;
-  platform.files[kPath] = kSaved;
-  const RunParameters parameters =
-      build_run_parameters({"mon", "1", typed_switch});
-  const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, hour, minute, 30, 1});
-  const Verdict verdict = check_not_time(parameters, snapshot, kLoaded, {kPath, kPath}, platform);
-  return {verdict, platform.output, platform.files[kPath]};
+Verdict check(const std::string& typed_switch, int hour, int minute) {
+  const RunParameters parameters = build_run_parameters({"mon", "1", typed_switch});
+  return check_not_time(parameters, snapshot_of({1991, 6, 3, hour, minute, 30, 1}));
 }
 
 TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
@@ -69,12 +54,11 @@ TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
       {"/n2359-0000", 23, 59, false}, {"/n2359-0000", 0, 0, false},
   };
   for (const auto& c : cases) {
-    const Outcome o = check(c.typed, c.hour, c.minute);
+    const Verdict v = check(c.typed, c.hour, c.minute);
     const std::string at = std::string(c.typed) + " at " + std::to_string(c.hour) + ":" +
                            std::to_string(c.minute);
-    EXPECT_EQ(o.verdict, c.restricted ? Verdict::stop : Verdict::go_on) << at;
-    EXPECT_EQ(o.printed, c.restricted ? kRestricted : "") << at;
-    EXPECT_EQ(o.file, c.restricted ? format_boot_record(kLoaded, "\n") : kSaved) << at;
+    EXPECT_EQ(v.outcome(), c.restricted ? Outcome::restricted : Outcome::go_on) << at;
+    EXPECT_EQ(v.text(), c.restricted ? kRestricted : "") << at;
   }
 }
 
@@ -88,40 +72,23 @@ TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
       {"n/0900-1400", kNotTime},  {"/n09a0-1400", kDigit},    {"/n0900-140 ", kDigit},
       {"/n-900-1400", kDigit},    {"/n2400-2500", kTime},     {"/n0960-1000", kTime},
       {"/n0900-2400", kTime},     {"/n0900-1360", kTime},
+      // Every digit position on its own, and each bound on its own.
+      {"/n0a00-1400", kDigit},    {"/n090a-1400", kDigit},    {"/n0900-a400", kDigit},
+      {"/n0900-1a00", kDigit},    {"/n0900-14a0", kDigit},    {"/na900-1400", kDigit},
+      {"/n0900-x400", kDigit},    {"/n2400-0100", kTime},     {"/n0060-0100", kTime},
   };
   for (const auto& c : cases) {
     for (int hour : {0, 10, 23}) {
-      const Outcome o = check(c.typed, hour, 20);
-      EXPECT_EQ(o.verdict, Verdict::stop) << c.typed;
-      EXPECT_EQ(o.printed, c.printed) << c.typed;
-      EXPECT_EQ(o.file, kSaved) << c.typed;
+      const Verdict v = check(c.typed, hour, 20);
+      EXPECT_EQ(v.outcome(), Outcome::rejected) << c.typed;
+      EXPECT_EQ(v.text(), c.printed) << c.typed;
     }
   }
 }
 
-TEST(CheckNotTime, ARestoreThatCannotBeWrittenIsReported) {
-  FakePlatform platform;
-  platform.unwritable[kPath] = "Input/output error";
-  const RunParameters parameters =
-      build_run_parameters({"mon", "1", "/n0900-1400"});
-  const ClockSnapshot snapshot = snapshot_of({1991, 6, 3, 10, 20, 0, 1});
-  EXPECT_EQ(check_not_time(parameters, snapshot, kLoaded, {kPath, kPath}, platform), Verdict::stop);
-  EXPECT_EQ(platform.output,
-            "\n\n    Cannot write the data file /boot/weekrun.DAT: Input/output error."
-            "  Program WEEKRUN halted. \n\n");
-}
-
 TEST(IsDigitText, AcceptsOneDecimalDigit) {
-  for (const char* digit : {"0", "5", "9"}) {
-    FakePlatform console;
-    EXPECT_TRUE(is_digit_text(digit, console));
-    EXPECT_EQ(console.output, "");
-  }
-  for (const char* other : {"a", " ", "", "12", "/"}) {
-    FakePlatform console;
-    EXPECT_FALSE(is_digit_text(other, console)) << other;
-    EXPECT_EQ(console.output, kDigit);
-  }
+  for (const char* digit : {"0", "5", "9"}) EXPECT_TRUE(is_digit_text(digit)) << digit;
+  for (const char* other : {"a", " ", "", "12", "/", ":"}) EXPECT_FALSE(is_digit_text(other)) << other;
 }
 
 }  // namespace

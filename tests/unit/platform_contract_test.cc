@@ -18,6 +18,7 @@
 
 #include "fake_platform.h"
 #include "platform/system_platform.h"
+#include "record/file_replacement.h"
 
 namespace weekrun {
 namespace {
@@ -44,6 +45,12 @@ class World {
   virtual bool make_unreadable(const std::string& name) = 0;
   virtual bool is_posix() const = 0;
   virtual bool is_windows() const = 0;
+  // False where a replace happens in one step that no reader can come between.
+  virtual bool can_race_a_reader() const = 0;
+  // False where a wait takes no time (the fake's).
+  virtual bool waits_in_time() const = 0;
+  // False where starting a process cannot fail as such (user-mode emulation).
+  virtual bool can_fail_to_start() const = 0;
   virtual std::string self() = 0;  // how this program was started
 };
 
@@ -72,8 +79,12 @@ class FakeWorld : public World {
   }
   bool is_posix() const override { return true; }
   bool is_windows() const override { return false; }
+  bool can_race_a_reader() const override { return false; }
+  bool waits_in_time() const override { return false; }
+  bool can_fail_to_start() const override { return true; }
   std::string self() override {
     fake_.files["/usr/local/bin/weekrun"] = "";
+    fake_.program_file = "/usr/local/bin/weekrun";
     return "/usr/local/bin/weekrun";
   }
 
@@ -127,6 +138,14 @@ class SystemWorld : public World {
     return chmod(path(name).c_str(), 0) == 0 && access(path(name).c_str(), R_OK) != 0;
 #endif
   }
+  bool can_race_a_reader() const override { return true; }
+  bool waits_in_time() const override { return true; }
+  bool can_fail_to_start() const override {
+    // User-mode emulation turns the start of a process into a fork, after
+    // which a failed start can only show as the command's status 127.
+    const char* emulator = std::getenv("WEEKRUN_EMULATOR");
+    return !(emulator && std::string(emulator).find("qemu") != std::string::npos);
+  }
 #ifdef _WIN32
   bool is_posix() const override { return false; }
   bool is_windows() const override { return true; }
@@ -149,6 +168,10 @@ struct WorldKind {
 
 // Names the case after its world in test listings.
 void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.name; }
+
+Status replace(Platform& platform, const std::string& path, std::string_view content) {
+  return replace_file(platform, path, content).status;
+}
 
 class PlatformContract : public ::testing::TestWithParam<WorldKind> {
  protected:
@@ -196,7 +219,7 @@ TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(platform().read_file(world().path(name), 64, content).code(), Code::not_regular)
         << name;
-    EXPECT_EQ(platform().replace_file(world().path(name), "x").code(), Code::not_regular) << name;
+    EXPECT_EQ(replace(platform(), world().path(name), "x").code(), Code::not_regular) << name;
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << name;
     FileInfo info;
     EXPECT_TRUE(platform().inspect(world().path(name), info).is_ok());
@@ -206,13 +229,13 @@ TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {
 
 TEST_P(PlatformContract, ReplacesWholeAndLeavesNoTemporaryFile) {
   const std::string record = world().path("weekrun.DAT");
-  EXPECT_TRUE(platform().replace_file(record, "new\n").is_ok());
+  EXPECT_TRUE(replace(platform(), record, "new\n").is_ok());
   std::string content;
   EXPECT_TRUE(platform().read_file(record, 64, content).is_ok());
   EXPECT_EQ(content, "new\n");
 
   world().write("weekrun.DAT.tmp", "half a rec");  // left by a killed run
-  EXPECT_TRUE(platform().replace_file(record, "newer\n").is_ok());
+  EXPECT_TRUE(replace(platform(), record, "newer\n").is_ok());
   EXPECT_TRUE(platform().read_file(record, 64, content).is_ok());
   EXPECT_EQ(content, "newer\n");
   EXPECT_EQ(platform().read_file(record + ".tmp", 64, content).code(), Code::missing);
@@ -222,7 +245,7 @@ TEST_P(PlatformContract, ATemporaryFileThatCannotGoIsNamed) {
   world().write("weekrun.DAT", "old\n");
   world().make_directory("weekrun.DAT.tmp");
   world().write("weekrun.DAT.tmp/inside", "x");
-  const Status status = platform().replace_file(world().path("weekrun.DAT"), "new\n");
+  const Status status = replace(platform(), world().path("weekrun.DAT"), "new\n");
   EXPECT_EQ(status.code(), Code::failed);
   EXPECT_EQ(status.file(), world().path("weekrun.DAT.tmp"));
   std::string content;
@@ -242,20 +265,18 @@ TEST_P(PlatformContract, ALinkIsReportedAndNeverFollowed) {
   std::string content;
   EXPECT_EQ(platform().read_file(world().path("weekrun.DAT"), 64, content).code(),
             Code::not_regular);
-  EXPECT_EQ(platform().replace_file(world().path("weekrun.DAT"), "x").code(), Code::not_regular);
+  EXPECT_EQ(replace(platform(), world().path("weekrun.DAT"), "x").code(), Code::not_regular);
   // Replaced at the end of the link, it stays a link.
-  EXPECT_TRUE(platform().replace_file(world().path("real.DAT"), "new\n").is_ok());
+  EXPECT_TRUE(replace(platform(), world().path("real.DAT"), "new\n").is_ok());
   EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), info).is_ok());
   EXPECT_EQ(info.kind, Kind::link);
 }
 
 TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
-  if (dynamic_cast<testing::FakePlatform*>(&platform())) {
-    GTEST_SKIP() << "the fake replaces a map entry in one step";
-  }
+  if (!world().can_race_a_reader()) GTEST_SKIP() << "a replace here is one step";
   const std::string record = world().path("weekrun.DAT");
   const std::string a(3000, 'a'), b(3000, 'b');
-  ASSERT_TRUE(platform().replace_file(record, a).is_ok());
+  ASSERT_TRUE(replace(platform(), record, a).is_ok());
   std::atomic<bool> done{false};
   std::atomic<int> torn{0}, seen{0};
   std::thread reader([&] {
@@ -270,7 +291,7 @@ TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
   // Windows refuses to replace a file while another process reads it; the
   // replace then fails whole, and the next one goes through.
   int replaced = 0;
-  for (int i = 0; i < 100; ++i) replaced += platform().replace_file(record, i % 2 ? a : b).is_ok();
+  for (int i = 0; i < 100; ++i) replaced += replace(platform(), record, i % 2 ? a : b).is_ok();
   done = true;
   reader.join();
   EXPECT_EQ(torn, 0);
@@ -278,28 +299,72 @@ TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
   EXPECT_GT(replaced, world().is_windows() ? 0 : 99);
 }
 
-TEST_P(PlatformContract, TheLockKeepsOthersWaitingAsLongAsAsked) {
-  const std::string directory = world().path("");
-  const std::unique_ptr<Platform> other = world().other_process();
-  std::atomic<bool> held{false}, release{false};
-  // A lock belongs to its holder: another thread holds it for the other process.
-  std::thread holder([&] {
-    ASSERT_TRUE(other->lock_directory(directory, milliseconds(0)).is_ok());
-    held = true;
-    while (!release) std::this_thread::sleep_for(milliseconds(5));
-    other->unlock_directory();
-  });
-  while (!held) std::this_thread::sleep_for(milliseconds(5));
-  const bool fake = dynamic_cast<testing::FakePlatform*>(&platform()) != nullptr;
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_EQ(platform().lock_directory(directory, milliseconds(300)).code(), Code::timed_out);
-  if (!fake) {
-    EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(250));
+TEST_P(PlatformContract, CreatesOnlyWhatIsNotThereAndRemovesOnlyTheName) {
+  world().write("taken", "old\n");
+  std::unique_ptr<WritableFile> file;
+  EXPECT_EQ(platform().create_file(world().path("taken"), std::nullopt, file).code(), Code::failed);
+  ASSERT_TRUE(platform().create_file(world().path("new"), std::nullopt, file).is_ok());
+  EXPECT_TRUE(file->write("new\n").is_ok());
+  EXPECT_TRUE(file->sync().is_ok());
+  EXPECT_TRUE(file->close().is_ok());
+  std::string content;
+  EXPECT_TRUE(platform().read_file(world().path("new"), 64, content).is_ok());
+  EXPECT_EQ(content, "new\n");
+
+  EXPECT_TRUE(platform().rename_file(world().path("new"), world().path("taken")).is_ok());
+  EXPECT_TRUE(platform().read_file(world().path("taken"), 64, content).is_ok());
+  EXPECT_EQ(content, "new\n");
+  EXPECT_TRUE(platform().remove_file(world().path("taken")).is_ok());
+  EXPECT_EQ(platform().remove_file(world().path("taken")).code(), Code::missing);
+
+  world().write("real", "real\n");
+  if (world().make_link("link", "real")) {
+    EXPECT_EQ(platform().create_file(world().path("link"), std::nullopt, file).code(),
+              Code::failed);
+    EXPECT_TRUE(platform().remove_file(world().path("link")).is_ok());
+    EXPECT_TRUE(platform().read_file(world().path("real"), 64, content).is_ok());
+    EXPECT_EQ(content, "real\n");
   }
-  release = true;
-  holder.join();
-  EXPECT_TRUE(platform().lock_directory(directory, milliseconds(300)).is_ok());
-  platform().unlock_directory();
+}
+
+TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
+  const std::string name = world().path("weekrun.DAT.lock");
+  const std::unique_ptr<Platform> other = world().other_process();
+  std::unique_ptr<LockFile> theirs, mine;
+  ASSERT_TRUE(other->open_lock(name, theirs).is_ok());
+  ASSERT_TRUE(theirs->try_lock().is_ok());
+  ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+  EXPECT_EQ(mine->owner(), platform().user());
+  EXPECT_EQ(mine->try_lock().code(), Code::timed_out);
+  theirs.reset();
+  EXPECT_TRUE(mine->try_lock().is_ok());
+  mine.reset();
+
+  FileInfo info;
+  ASSERT_TRUE(platform().inspect(name, info).is_ok());
+  EXPECT_EQ(info.kind, Kind::regular);  // it stays, empty
+  if (world().is_posix()) {
+    EXPECT_EQ(info.permissions & 0777, 0600u);
+  }
+
+  world().make_directory("directory.lock");
+  EXPECT_EQ(platform().open_lock(world().path("directory.lock"), mine).code(), Code::not_regular);
+  if (world().make_fifo("fifo.lock")) {
+    EXPECT_EQ(platform().open_lock(world().path("fifo.lock"), mine).code(), Code::not_regular);
+  }
+  if (world().make_link("link.lock", "made-through-the-link")) {
+    EXPECT_FALSE(platform().open_lock(world().path("link.lock"), mine).is_ok());
+    ASSERT_TRUE(platform().inspect(world().path("made-through-the-link"), info).is_ok());
+    EXPECT_EQ(info.kind, Kind::missing);
+  }
+}
+
+TEST_P(PlatformContract, APauseTakesAboutAsLongAsAsked) {
+  const auto began = std::chrono::steady_clock::now();
+  platform().pause(milliseconds(50));
+  if (world().waits_in_time()) {
+    EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(45));
+  }
 }
 
 TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
@@ -316,26 +381,24 @@ TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
   for (const Case& c : cases) {
     if (!(world().is_posix() ? c.posix : c.windows)) continue;
     std::string processor;
-    ASSERT_TRUE(platform().start_command(c.line, processor).is_ok()) << c.line;
+    std::unique_ptr<RunningCommand> command;
+    ASSERT_TRUE(platform().start_command(c.line, processor, command).is_ok()) << c.line;
     EXPECT_FALSE(processor.empty());
-    EXPECT_EQ(platform().wait_for_command(), c.status) << c.line;
+    EXPECT_EQ(command->wait(), c.status) << c.line;
   }
 }
 
 TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
-  const char* emulator = std::getenv("WEEKRUN_EMULATOR");
-  if (!dynamic_cast<testing::FakePlatform*>(&platform()) && emulator &&
-      std::string(emulator).find("qemu") != std::string::npos) {
-    GTEST_SKIP() << "user-mode emulation turns the start of a process into a fork, after "
-                    "which a failed start can only show as the command's status 127";
-  }
+  if (!world().can_fail_to_start()) GTEST_SKIP() << "a failed start shows as status 127 here";
   // Longer than any system takes as one command line.
   const std::string line = "exit 0 " + std::string(200 * 1024, 'x');
   std::string processor;
-  const Status started = platform().start_command(line, processor);
+  std::unique_ptr<RunningCommand> command;
+  const Status started = platform().start_command(line, processor, command);
   EXPECT_EQ(started.code(), Code::failed);
   EXPECT_FALSE(started.reason().empty());
   EXPECT_FALSE(processor.empty());
+  EXPECT_EQ(command, nullptr);
 }
 
 TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
@@ -343,11 +406,12 @@ TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
   FileInfo info;
   ASSERT_TRUE(platform().inspect(own, info).is_ok()) << own;
   EXPECT_EQ(info.kind, Kind::regular) << own;
+  EXPECT_TRUE(info.id == platform().program_id()) << own;
 
-  if (world().is_windows()) return;  // there it is the module's path, however started
-  const std::string relative = platform().own_path("tools/weekrun");
-  EXPECT_EQ(relative.front(), '/') << relative;
-  EXPECT_EQ(relative.substr(relative.size() - 14), "/tools/weekrun") << relative;
+  // A name that is not the running program is not taken for it.
+  world().write("impostor", "");
+  EXPECT_EQ(platform().own_path(world().path("impostor")), own);
+  EXPECT_EQ(platform().own_path(world().path("nothing here")), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,

@@ -17,8 +17,31 @@ using testing::kFriday;
 using testing::kNotFound;
 using testing::kRestricted;
 
+// Spelled out once here, from the first line to the last.
+constexpr char kUsage[] =
+    "\nInsufficient number of parameters. \n\n"
+    "   WEEKRUN Usage:\n"
+    "   WEEKRUN day number /n_time-time program_path_&_name \n\n"
+    "   Where day is a day of the week, or the word any, or all.\n"
+    "      (eg., Mon Tue Wed Thu Fri Sat Sun Any All).\n"
+    "   Where number is `1' if you only want the program to execute on the\n"
+    "      first bootup of the day, or `0' to disregard the number of boots.\n"
+    "   Where /n_time-time is a`/n' immediately followed by time range,\n"
+    "      in military time, that the program should NOT execute (eg., /n0900-1400).\n"
+    "      Enter '/none' if there are no hour limitations.\n"
+    "   Where program_path_&_name is the full path and name of the file you\n"
+    "      want executed (eg., c:\\util\\virus\\virscan).\n\n"
+    "Examples: WEEKRUN MON 1 /none c:\\dos\\chkdsk c: \n"
+    "   or     WEEKRUN ALL 1 /n0900-1400 c:\\util\\virus\\virscan c:\n\n"
+    "\n\nIf you want to place WEEKRUN twice in your autoexec.bat, you need to\n"
+    "copy WEEKRUN.EXE to WEEKR#2.EXE, or anything else you like, and then\n"
+    "you may use the second copy of WEEKRUN like the first. This is done because \n"
+    "both copies of WEEKRUN create their own datafile to keep track of the last\n"
+    "time they ran.";
+
 constexpr char kOwnPath[] = "/opt/boot/WEEKRUN.EXE";
 constexpr char kDataFile[] = "/opt/boot/WEEKRUN.DAT";
+constexpr char kLockFile[] = "/opt/boot/WEEKRUN.DAT.lock";
 
 LocalTime monday(int hour, int minute, int second = 0) { return {1991, 6, 3, hour, minute, second, 1}; }
 
@@ -32,6 +55,7 @@ struct Boot {
 
   explicit Boot(const char* file = kFriday) {
     if (file) platform.files[kDataFile] = file;
+    platform.files[kOwnPath] = "";
   }
   Boot& at(LocalTime time) {
     platform.clock = time;
@@ -57,10 +81,7 @@ TEST(Run, FewerThanThreeParametersPrintTheUsageOnly) {
     const std::vector<std::string> all{"mon", "1", "/none"};
     boot.run({all.begin(), all.begin() + count});
     EXPECT_EQ(boot.status, 1);
-    EXPECT_EQ(boot.platform.output.rfind(kBanner, 0), 0u);
-    EXPECT_NE(boot.platform.output.find("\nInsufficient number of parameters. \n\n"),
-              std::string::npos);
-    EXPECT_EQ(boot.platform.output.substr(boot.platform.output.size() - 14), "time they ran.");
+    EXPECT_EQ(boot.platform.output, std::string(kBanner) + kUsage);
     EXPECT_EQ(boot.file(), kFriday);
     EXPECT_EQ(boot.platform.writes, 0);
     EXPECT_TRUE(boot.platform.commands.empty());
@@ -105,6 +126,7 @@ TEST(Run, ARestrictedFirstBootLeavesTheDayToALaterBoot) {
   EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 10:20:00 1991\n", "mon,1,/n0900-1400,virscan\n") + kRestricted);
   EXPECT_EQ(boot.file(), kFriday);
+  EXPECT_EQ(boot.platform.writes, 0);
   EXPECT_TRUE(boot.platform.commands.empty());
 
   boot.at(monday(14, 30)).run(line);
@@ -113,13 +135,156 @@ TEST(Run, ARestrictedFirstBootLeavesTheDayToALaterBoot) {
   EXPECT_EQ(boot.file(), snapshot_file("14", "30"));
 }
 
-TEST(Run, ARestrictedFirstRunEverPutsTheDefaultRecordBack) {
+TEST(Run, ARestrictedFirstRunEverLeavesTheDefaultRecord) {
   Boot boot(nullptr);
   boot.at(monday(10, 20)).run({"all", "1", "/n0900-1400", "virscan"});
   EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 10:20:00 1991\n", "all,1,/n0900-1400,virscan\n") + kNotFound +
                 kRestricted);
   EXPECT_EQ(boot.file(), "day\n00\nmot\n00\n00\n1991\n");
+  EXPECT_EQ(boot.platform.writes, 1);
+}
+
+TEST(Run, ARestrictedRunWritesNothingWhateverTheFileHolds) {
+  const std::string contents[] = {
+      kFriday,
+      "fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n",
+      std::string(kFriday) + "seventh\n",
+      "fri\n31\n",
+      "",
+      std::string(100, 'x') + "\n31\nmay\n17\n02\n1991\n",
+  };
+  for (const std::string& content : contents) {
+    Boot boot(content.c_str());
+    boot.at(monday(10, 20)).run({"mon", "1", "/n0900-1400", "x"});
+    EXPECT_EQ(boot.status, 1) << content;
+    EXPECT_EQ(boot.file(), content);
+    EXPECT_EQ(boot.platform.writes, 0) << content;
+    EXPECT_TRUE(boot.platform.commands.empty());
+  }
+}
+
+TEST(Run, ARestrictedRunOnAFileThatCannotBeWrittenIsNoFailure) {
+  Boot boot;
+  boot.platform.unwritable[kDataFile] = "Read-only file system";
+  boot.at(monday(10, 20)).run({"mon", "1", "/n0900-1400", "x"});
+  EXPECT_EQ(boot.status, 1);
+  EXPECT_EQ(boot.platform.output,
+            heading("mon jun 03 10:20:00 1991\n", "mon,1,/n0900-1400,x\n") + kRestricted);
+
+  boot.at(monday(8, 20)).run({"mon", "1", "/n0900-1400", "x"});  // outside the range it is one
+  EXPECT_EQ(boot.status, 255);
+  EXPECT_TRUE(boot.platform.commands.empty());
+}
+
+TEST(Run, EachStopHasTheStatusOfItsKind) {
+  const struct {
+    const char* name;
+    void (*set_up)(FakePlatform&);
+    std::vector<std::string> parameters;
+    int status;
+  } cases[] = {
+      {"wrong day", nullptr, {"tue", "0", "/none", "x"}, 1},
+      {"booted earlier", [](FakePlatform& p) { p.files[kDataFile] = "mon\n03\njun\n08\n00\n1991\n"; },
+       {"mon", "1", "/none", "x"}, 1},
+      {"restricted", nullptr, {"mon", "0", "/n0800-0900", "x"}, 1},
+      {"invalid day", nullptr, {"someday", "0", "/none", "x"}, 1},
+      {"invalid number", nullptr, {"mon", "2", "/none", "x"}, 1},
+      {"version", nullptr, {"mon", "v", "/none", "x"}, 1},
+      {"invalid switch", nullptr, {"mon", "0", "/x", "x"}, 1},
+      {"invalid time", nullptr, {"mon", "0", "/n2500-0100", "x"}, 1},
+      {"year before 1991", [](FakePlatform& p) { p.clock.year = 1990; }, {"mon", "0", "/none", "x"}, 1},
+      {"clock unreadable", [](FakePlatform& p) { p.clock_failure = "no clock"; },
+       {"mon", "0", "/none", "x"}, 255},
+      {"data file unreadable", [](FakePlatform& p) { p.unreadable[kDataFile] = "Input/output error"; },
+       {"mon", "0", "/none", "x"}, 255},
+      {"data file unwritable", [](FakePlatform& p) { p.unwritable[kDataFile] = "Permission denied"; },
+       {"mon", "0", "/none", "x"}, 255},
+      {"data file missing, cannot be created",
+       [](FakePlatform& p) {
+         p.files.erase(kDataFile);
+         p.unwritable[kDataFile] = "Read-only file system";
+       },
+       {"mon", "0", "/n0800-0900", "x"}, 255},
+      {"a directory in its place", [](FakePlatform& p) {
+         p.files.erase(kDataFile);
+         p.others[kDataFile] = FileInfo::Kind::directory;
+       },
+       {"mon", "0", "/none", "x"}, 255},
+      {"an untrusted link", [](FakePlatform& p) {
+         p.files.erase(kDataFile);
+         p.links[kDataFile] = {"/etc/passwd", 54321};
+       },
+       {"mon", "0", "/none", "x"}, 255},
+      {"lock kept by another run", [](FakePlatform& p) { p.held_locks->insert(kLockFile); },
+       {"mon", "0", "/none", "x"}, 255},
+      {"lock file of another user's", [](FakePlatform& p) {
+         p.files[kLockFile] = "";
+         p.file_owners[kLockFile] = 54321;
+       },
+       {"mon", "0", "/none", "x"}, 255},
+      {"processor cannot start", [](FakePlatform& p) { p.start_failure = "Permission denied"; },
+       {"mon", "0", "/none", "x"}, 255},
+  };
+  for (const auto& c : cases) {
+    Boot boot;
+    boot.at(monday(8, 20));
+    if (c.set_up) c.set_up(boot.platform);
+    boot.run(c.parameters);
+    EXPECT_EQ(boot.status, c.status) << c.name << "\n" << boot.platform.output;
+    EXPECT_TRUE(boot.platform.commands.empty()) << c.name;
+  }
+}
+
+TEST(Run, EveryRealDatePassesTheClockCheck) {
+  const struct {
+    LocalTime time;
+    const char* time_line;
+  } cases[] = {
+      {{1991, 6, 2, 12, 0, 0, 0}, "sun jun 02 12:00:00 1991\n"},
+      {{1991, 6, 8, 12, 0, 0, 6}, "sat jun 08 12:00:00 1991\n"},
+      {{1991, 1, 1, 0, 0, 0, 2}, "tue jan 01 00:00:00 1991\n"},
+      {{1991, 7, 1, 0, 59, 59, 1}, "mon jul 01 00:59:59 1991\n"},
+      {{1991, 12, 31, 23, 59, 60, 2}, "tue dec 31 23:59:60 1991\n"},  // a leap second
+      {{2038, 1, 19, 3, 14, 8, 2}, "tue jan 19 03:14:08 2038\n"},
+  };
+  for (const auto& c : cases) {
+    Boot boot;
+    boot.at(c.time).run({"all", "0", "/none", "x"});
+    EXPECT_EQ(boot.status, 0) << c.time_line;
+    EXPECT_EQ(boot.platform.output, heading(c.time_line, "all,0,/none,x\n"));
+    EXPECT_EQ(boot.platform.commands.size(), 1u) << c.time_line;
+  }
+}
+
+TEST(Run, AClockThatCannotBeReadStopsBeforeAnyWrite) {
+  Boot boot;
+  boot.platform.clock_failure = "Invalid argument";
+  boot.run({"all", "0", "/none", "x"});
+  EXPECT_EQ(boot.status, 255);
+  EXPECT_EQ(boot.platform.output,
+            std::string(kBanner) +
+                "\n\n    Cannot read the computer's clock: Invalid argument.  Program WEEKRUN "
+                "halted. \n\n");
+  EXPECT_EQ(boot.platform.writes, 0);
+  EXPECT_TRUE(boot.platform.commands.empty());
+}
+
+TEST(Run, ARecordThatStoodInPlaceButCouldNotBeSyncedIsPutBack) {
+  Boot boot;
+  boot.platform.failing["sync-directory /opt/boot"] = "Input/output error";
+  boot.at(monday(8, 20)).run({"mon", "1", "/n0900-1400", "x"});
+  EXPECT_EQ(boot.status, 255);
+  EXPECT_EQ(boot.platform.output,
+            heading("mon jun 03 08:20:00 1991\n", "mon,1,/n0900-1400,x\n") +
+                "\n\n    Cannot write the data file /opt/boot/WEEKRUN.DAT: Input/output error."
+                "  Program WEEKRUN halted. \n\n");
+  EXPECT_EQ(boot.file(), kFriday);
+  EXPECT_TRUE(boot.platform.commands.empty());
+
+  boot.platform.failing.clear();
+  boot.at(monday(14, 30)).run({"mon", "1", "/n0900-1400", "x"});
+  EXPECT_EQ(boot.status, 0);  // the day was not used up
 }
 
 TEST(Run, AYearBefore1991LeavesTheDataFileAlone) {
@@ -133,7 +298,7 @@ TEST(Run, AYearBefore1991LeavesTheDataFileAlone) {
                 "\n\n    Program WEEKRUN halted. \n\n");
   EXPECT_EQ(boot.file(), kFriday);
   EXPECT_EQ(boot.platform.writes, 0);
-  EXPECT_FALSE(boot.platform.locked);
+  EXPECT_FALSE(boot.platform.locked());
 }
 
 TEST(Run, ThreeParametersLaunchAnEmptyCommandLine) {
@@ -191,13 +356,15 @@ TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
   }
 }
 
-TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeTheLaunch) {
+TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {
   Boot boot;
   auto other = boot.platform.sharing();
-  ASSERT_TRUE(other->lock_directory("/opt/boot", std::chrono::milliseconds(0)).is_ok());
+  std::unique_ptr<LockFile> held;
+  ASSERT_TRUE(other->open_lock(kLockFile, held).is_ok());
+  ASSERT_TRUE(held->try_lock().is_ok());
   boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
   EXPECT_EQ(boot.platform.waited, std::chrono::milliseconds(5000));
-  EXPECT_EQ(boot.status, 1);
+  EXPECT_EQ(boot.status, 255);
   EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
                 "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: another run kept it "
@@ -209,16 +376,35 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeTheLaunch) {
   Boot stopped(nullptr);
   stopped.at(monday(10, 20)).run({"mon", "1", "/n0900-1400", "x"});
   EXPECT_TRUE(stopped.platform.locked_during_read);
-  EXPECT_EQ(stopped.platform.writes, 3);  // default record, snapshot, restore
+  EXPECT_EQ(stopped.platform.writes, 1);  // the default record only
   EXPECT_FALSE(stopped.platform.unlocked_write);
-  EXPECT_FALSE(stopped.platform.locked);
+  EXPECT_FALSE(stopped.platform.locked());
+
+  Boot launched;  // a reader that stalls the output must not hold the next run up
+  launched.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(launched.platform.commands.size(), 1u);
+  EXPECT_FALSE(launched.platform.flushed_while_locked);
+  EXPECT_FALSE(launched.platform.locked_during_command);
+  EXPECT_EQ(launched.platform.file_owners[kLockFile], 0u);
+}
+
+TEST(Run, ALockThatFailsOtherwiseSaysWhy) {
+  Boot boot;
+  boot.platform.lock_failure = "No locks available";
+  boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(boot.status, 255);
+  EXPECT_EQ(boot.platform.output,
+            heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
+                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+                "/opt/boot/WEEKRUN.DAT.lock: No locks available.  Program WEEKRUN halted. \n\n");
+  EXPECT_EQ(boot.file(), kFriday);
 }
 
 TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {
   Boot unreadable;
   unreadable.platform.unreadable[kDataFile] = "Input/output error";
   unreadable.at(monday(8, 0)).run({"all", "0", "/none", "x"});
-  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.status, 255);
   EXPECT_TRUE(unreadable.platform.commands.empty());
   EXPECT_EQ(unreadable.file(), kFriday);
   EXPECT_NE(unreadable.platform.output.find(
@@ -228,7 +414,7 @@ TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {
   Boot unwritable;
   unwritable.platform.unwritable[kDataFile] = "Permission denied";
   unwritable.at(monday(8, 0)).run({"all", "0", "/none", "x"});
-  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.status, 255);
   EXPECT_TRUE(unwritable.platform.commands.empty());
   EXPECT_EQ(unwritable.file(), kFriday);
 }
@@ -266,15 +452,16 @@ TEST(Run, ALinkOrAFileThatMustNotBeTouchedStopsTheRunBeforeAnyWrite) {
   planted.platform.files.erase(kDataFile);
   planted.platform.links[kDataFile] = {"/etc/passwd", 54321};
   planted.at(monday(8, 0)).run({"all", "0", "/none", "x"});
-  EXPECT_EQ(planted.status, 1);
+  EXPECT_EQ(planted.status, 255);
   EXPECT_EQ(planted.platform.writes, 0);
   EXPECT_TRUE(planted.platform.commands.empty());
   EXPECT_NE(planted.platform.output.find("a symbolic link that belongs to another user"),
             std::string::npos);
 
   Boot itself;  // a program named as its own data file
+  itself.platform.program_file = kDataFile;
   itself.status = run(itself.platform, {{kDataFile, "all", "0", "/none", "x"}, std::nullopt});
-  EXPECT_EQ(itself.status, 1);
+  EXPECT_EQ(itself.status, 255);
   EXPECT_EQ(itself.platform.writes, 0);
   EXPECT_EQ(itself.file(), kFriday);
   EXPECT_TRUE(itself.platform.commands.empty());
