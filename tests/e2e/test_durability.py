@@ -14,6 +14,7 @@ KILLS = int(os.environ.get("WEEKRUN_KILLS", "300"))
 SIMULTANEOUS = int(os.environ.get("WEEKRUN_SIMULTANEOUS", "60"))
 
 TODAY_1020 = record("mon", "03", "jun", "10", "20", "1991")
+TODAY_1021 = record("mon", "03", "jun", "10", "21", "1991")
 # Any record a run could leave: six lines of the fields' forms.
 WELL_FORMED = re.compile(rb"[a-z]{3}\n\d\d\n[a-z]{3}\n\d\d\n\d\d\n\d{4}\n")
 
@@ -22,32 +23,39 @@ class KilledRuns(Workspace):
     def test_a_kill_at_any_moment_leaves_the_old_or_the_new_record(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
-        # Inside the range: the run saves today, then puts Friday back.
-        parameters = ["mon", "1", "/n0900-1400", "true"]
+        clocks = ["1991-06-03 10:20:00", "1991-06-03 10:21:00"]
+        whole = (FRIDAY, TODAY_1020, TODAY_1021)
+        parameters = ["mon", "0", "/none", "true"]
         began = time.monotonic()
-        for _ in range(10):
-            self.run_at(program, parameters, "1991-06-03 10:20:00")
-        typical = (time.monotonic() - began) / 10
+        for i in range(10):
+            self.run_at(program, parameters, clocks[i % 2])
+        bound = (time.monotonic() - began) / 10
 
+        # A kill lands inside a run or after its end, which the wait tells; the
+        # delays shrink after a miss, so that the kills land under any load.
         rng = random.Random(1991)
-        cut_short = mid_write = 0
-        for _ in range(KILLS):
-            process = self.start(program, parameters, "1991-06-03 10:20:00",
+        landed = mid_write = tries = 0
+        while landed < KILLS and tries < 4 * KILLS:
+            tries += 1
+            process = self.start(program, parameters, clocks[tries % 2],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0, typical))
+            time.sleep(rng.uniform(0, bound))
             process.send_signal(signal.SIGKILL)
             if process.wait() == -signal.SIGKILL:
-                cut_short += 1
-            self.assertIn(self.read("weekrun.DAT"), (FRIDAY, TODAY_1020))
-            leftovers = set(os.listdir(self.dir)) - {"weekrun", "weekrun.DAT"}
+                landed += 1
+                bound *= 1.02
+            else:
+                bound *= 0.8
+            self.assertIn(self.read("weekrun.DAT"), whole)
+            leftovers = set(os.listdir(self.dir)) - {"weekrun", "weekrun.DAT", "weekrun.DAT.lock"}
             self.assertLessEqual(leftovers, {"weekrun.DAT.tmp"})
             mid_write += bool(leftovers)
 
-        self.run_at(program, ["mon", "0", "/none"], "1991-06-03 10:20:00")
-        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT"])
-        print(f"\n{KILLS} runs killed, {cut_short} before they ended, {mid_write} while "
+        self.run_at(program, ["mon", "0", "/none"], clocks[0])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
+        print(f"\n{landed} runs killed before they ended in {tries} tries, {mid_write} while "
               f"writing; the data file was whole after every one", file=sys.stderr)
-        self.assertGreater(cut_short, KILLS // 4, "the kills must land inside runs")
+        self.assertEqual(landed, KILLS, "the kills must land inside runs")
 
 
 class SimultaneousBoots(Workspace):

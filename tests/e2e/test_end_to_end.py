@@ -4,6 +4,7 @@ import fcntl
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 from harness import (BANNER, BOOTED_EARLIER, FRIDAY, LAUNCHER, NOT_FOUND, RESTRICTED, Workspace,
@@ -83,7 +84,7 @@ class ClockAndDataFile(Workspace):
         self.assertEqual(out, heading(b"mon jun 03 08:15:42 1991", b"any,0,/none,") + NOT_FOUND)
         self.assertEqual(status, 0)
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
-        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
 
     def test_a_data_file_that_cannot_be_written_stops_the_run_and_is_kept(self):
         program = self.copy()
@@ -91,7 +92,7 @@ class ClockAndDataFile(Workspace):
         os.mkdir(self.path("weekrun.DAT.tmp"))  # blocks the write even for root
         self.write("weekrun.DAT.tmp/inside", b"")
         out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertIn(b"\n\n    Cannot write the data file " + self.path("weekrun.DAT").encode() +
                       b": " + self.path("weekrun.DAT.tmp").encode() +
                       b": Is a directory.  Program WEEKRUN halted. \n\n", out)
@@ -109,11 +110,17 @@ class ClockAndDataFile(Workspace):
         program = self.copy()
         with open(self.path("weekrun.DAT"), "wb") as f:
             f.truncate(1 << 30)  # sparse: a gigabyte of NUL bytes, no white space
+        before = os.stat(self.path("weekrun.DAT"))
         out, status = self.run_at(program, ["mon", "1", "/n0900-1400", *self.command()],
                                   "1991-06-03 10:20:00")
         self.assertTrue(out.endswith(RESTRICTED))
-        self.assertEqual(self.read("weekrun.DAT"), b"\0" * 64 + b"\n" * 6)
+        after = os.stat(self.path("weekrun.DAT"))
+        self.assertEqual((after.st_ino, after.st_size, after.st_mtime_ns),
+                         (before.st_ino, before.st_size, before.st_mtime_ns))
         self.assertEqual(self.launches(), 0)
+        out, status = self.run_at(program, ["mon", "1", "/none", *self.command()],
+                                  "1991-06-03 10:21:00")
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "10", "21", "1991"))
 
     def test_a_linked_data_file_stays_a_link(self):
         program = self.copy()
@@ -124,25 +131,27 @@ class ClockAndDataFile(Workspace):
         self.run_at(program, ["mon", "1", "/none", *self.command()], MONDAY_0815)
         self.assertTrue(os.path.islink(self.path("weekrun.DAT")))
         self.assertEqual(self.read("store/real.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
-        self.assertEqual(sorted(os.listdir(self.path("store"))), ["real.DAT"])
+        self.assertEqual(sorted(os.listdir(self.path("store"))), ["real.DAT", "real.DAT.lock"])
 
     def test_a_temporary_file_left_behind_is_reused(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
         self.write("weekrun.DAT.tmp", b"half a rec")
         self.run_at(program, ["mon", "1", "/none"], MONDAY_0815)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
 
     def test_a_run_that_cannot_get_the_lock_gives_up(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
-        holder = os.open(self.dir, os.O_RDONLY)
+        holder = os.open(self.path("weekrun.DAT.lock"), os.O_RDONLY | os.O_CREAT, 0o600)
         try:
             fcntl.flock(holder, fcntl.LOCK_EX)
+            began = time.monotonic()
             out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
+            self.assertLess(time.monotonic() - began, 8)
         finally:
             os.close(holder)
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertTrue(out.endswith(
             b"\n\n    Cannot lock the data file " + self.path("weekrun.DAT").encode() +
             b": another run kept it locked for 5 seconds.  Program WEEKRUN halted. \n\n"), out)
@@ -185,13 +194,46 @@ class Copies(Workspace):
                                   env=env)
         self.assertEqual(status, 0)
         self.assertEqual(os.listdir(elsewhere), [])
-        self.assertEqual(sorted(os.listdir(bin_dir)), ["weekrun", "weekrun.DAT"])
+        self.assertEqual(sorted(os.listdir(bin_dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
+
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
+    def test_a_link_found_through_path_keeps_the_name_typed(self):
+        real = os.path.join(self.dir, "real")
+        self.copy(directory=real)
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        os.symlink("../real/weekrun", os.path.join(bin_dir, "job"))
+        # Earlier on PATH: a directory and a file that cannot run, both named job.
+        os.makedirs(os.path.join(self.dir, "first", "job"))
+        os.mkdir(os.path.join(self.dir, "second"))
+        self.write("second/job", b"#!/bin/sh\n")
+        elsewhere = os.path.join(self.dir, "elsewhere")
+        os.mkdir(elsewhere)
+        path = [os.path.join(self.dir, d) for d in ("first", "second")] + [bin_dir]
+        _, status = self.run_at("job", ["any", "0", "/none", *self.command()], MONDAY_0815,
+                                cwd=elsewhere, env={"PATH": os.pathsep.join(path)})
+        self.assertEqual((status, self.launches()), (0, 1))
+        self.assertEqual(self.read("bin/job.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(os.listdir(real), ["weekrun"])
 
     def test_invoked_by_a_relative_path(self):
         os.mkdir(self.path("sub"))
         self.copy(directory=self.path("sub"))
         self.run_at("sub/weekrun", ["any", "0", "/none"], MONDAY_0815)
         self.assertTrue(os.path.exists(self.path("sub/weekrun.DAT")))
+
+
+class Dates(Workspace):
+    def test_every_real_date_launches(self):
+        program = self.copy()
+        for clock, line in (("1991-06-02 12:00:00", b"sun jun 02 12:00:00 1991"),
+                            ("1991-06-08 12:00:00", b"sat jun 08 12:00:00 1991"),
+                            ("1991-01-01 00:00:00", b"tue jan 01 00:00:00 1991"),
+                            ("1991-07-01 00:59:59", b"mon jul 01 00:59:59 1991")):
+            with self.subTest(clock=clock):
+                out, status = self.run_at(program, ["all", "0", "/none"], clock)
+                self.assertEqual(status, 0, out)
+                self.assertIn(b"\n" + line + b"\nall,0,/none,\n", out)
 
 
 class Launch(Workspace):

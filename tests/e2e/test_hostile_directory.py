@@ -4,16 +4,24 @@ take the texts, a processor that cannot start, and signals during the
 command. Each case checks the exit status, the launch, that nothing outside
 the data file changed, and that the run took seconds at most."""
 
+import fcntl
 import hashlib
 import os
+import resource
 import signal
 import stat
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
-from harness import FRIDAY, LAUNCHER, Workspace, main, record
+import harness
+from harness import FRIDAY, LAUNCHER, LIBFAKETIME, Workspace, main, record
+
+
+def BINARY_PATH():
+    return harness.BINARY
 
 MONDAY = "1991-06-03 08:15:42"
 TODAY = record("mon", "03", "jun", "08", "15", "1991")
@@ -59,6 +67,12 @@ class Hostile(Workspace):
         for name in set(before) | set(after):
             if name in allowed or name == "ran":
                 continue
+            if name.endswith(".DAT.lock") and name not in before:
+                # The one file a run may add: its empty lock, readable by root alone.
+                mode, owner, _, content = after[name]
+                self.assertEqual((stat.S_IMODE(mode), owner, content),
+                                 (0o600, 0, hashlib.sha256(b"").hexdigest()), name)
+                continue
             self.assertEqual(before.get(name), after.get(name), name)
 
     def device(self, name, kind=stat.S_IFCHR):
@@ -79,7 +93,7 @@ class PlantedDataFiles(Hostile):
                 os.symlink(node, self.data)
                 before = state(self.dir)
                 out, status = self.run_now()
-                self.assertEqual(status, 1)
+                self.assertEqual(status, 255)
                 self.assertEqual(self.launches(), 0)
                 self.refusal(out, node.encode() + b": not a regular file")
                 self.assertTrue(stat.S_ISCHR(os.stat(node).st_mode))
@@ -106,7 +120,7 @@ class PlantedDataFiles(Hostile):
                     process = self.start(self.program, ["all", "0", "/none", *self.command()],
                                          MONDAY, stdout=f, stderr=subprocess.STDOUT)
                     try:
-                        self.assertEqual(process.wait(timeout=10), 1)
+                        self.assertEqual(process.wait(timeout=10), 255)
                     finally:
                         process.kill()
                 with open(log, "rb") as f:
@@ -129,7 +143,7 @@ class PlantedDataFiles(Hostile):
         os.chown(self.data, OTHER_USER, OTHER_USER, follow_symlinks=False)
         before = state(self.dir)
         out, status = self.run_now()
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertEqual(self.launches(), 0)
         self.refusal(out, self.data.encode() + b": a symbolic link that belongs to another user")
         self.assert_untouched_but(before)
@@ -140,7 +154,7 @@ class PlantedDataFiles(Hostile):
         os.chown(self.data, OTHER_USER, OTHER_USER, follow_symlinks=False)
         before = state(self.dir)
         _, status = self.run_now()
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertFalse(os.path.lexists(self.path("other/nothere")))
         self.assert_untouched_but(before)
 
@@ -150,7 +164,7 @@ class PlantedDataFiles(Hostile):
         self.data = self.program
         before = state(self.dir)
         out, status = self.run_now()
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.refusal(out, b"it would be the program itself")
         self.assertEqual(self.launches(), 0)
         self.assert_untouched_but(before)
@@ -204,7 +218,7 @@ class PlantedTemporaryFiles(Hostile):
         self.write("weekrun.DAT.tmp/inside", b"")
         before = state(self.dir)
         out, status = self.run_now()
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertEqual(self.launches(), 0)
         self.assertTrue(out.endswith(b"\n\n    Cannot write the data file " + self.data.encode() +
                                      b": " + self.temporary.encode() +
@@ -217,7 +231,7 @@ class Modes(Hostile):
         cases = [  # umask, mode of an existing file or None, mode after the run
             (0o000, None, 0o644), (0o077, None, 0o600), (0o022, None, 0o644),
             (0o000, 0o640, 0o640), (0o077, 0o640, 0o640), (0o000, 0o600, 0o600),
-            (0o022, 0o4755, 0o755),
+            (0o022, 0o4755, 0o755), (0o022, 0o664, 0o664), (0o077, 0o666, 0o666),
         ]
         for umask, existing, expected in cases:
             with self.subTest(umask=oct(umask), existing=existing and oct(existing)):
@@ -264,6 +278,16 @@ class StandardOutput(Hostile):
     def test_a_closed_standard_output(self):
         self.check(f"{self.command_line()} >&-")
 
+    def test_a_closed_standard_output_is_dev_null_for_the_command(self):
+        # Without faketime, whose own descriptors would take the number 1.
+        self.write("weekrun.DAT", FRIDAY)
+        out = self.path("out")
+        program = " ".join(LAUNCHER + [self.program])
+        # Expanded before the redirection, so it reads the shell's own number 1.
+        subprocess.run(["sh", "-c", f"{program} all 0 /none 'echo $(readlink /proc/$$/fd/1) > {out}' >&-"],
+                       timeout=20, check=True)
+        self.assertEqual(self.read("out"), b"/dev/null\n")
+
     def test_a_full_device(self):
         full = self.device("full")
         self.check(f"{self.command_line()} > {full}")
@@ -308,25 +332,416 @@ class Processor(Hostile):
         self.assertEqual(self.launches(), 0)
 
 
+def as_other_user(*command):
+    """A command line run as the unprivileged OTHER_USER."""
+    return ["setpriv", f"--reuid={OTHER_USER}", f"--regid={OTHER_USER}", "--clear-groups",
+            *command]
+
+
+def group_members(group):
+    """The processes whose process group is `group`."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and fields[0] != b"Z":
+            members.append(int(entry))
+    return members
+
+
+class Unreadable(Hostile):
+    def test_a_data_file_this_user_cannot_read_is_no_missing_file(self):
+        os.chmod(self.dir, 0o755)
+        mine = self.path("mine")
+        os.mkdir(mine)
+        os.chown(mine, OTHER_USER, OTHER_USER)
+        self.program = self.copy(directory=mine)
+        self.data = os.path.join(mine, "weekrun.DAT")
+        with open(self.data, "wb") as f:
+            f.write(FRIDAY)
+        os.chown(self.data, OTHER_USER, OTHER_USER)
+        os.chmod(self.data, 0)
+        os.chown(self.dir, OTHER_USER, OTHER_USER)  # so the user can leave a trace
+        # faketime's semaphore must be the user's own, so it is preloaded after the switch.
+        self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+        out, status = self.run_at(self.program, ["all", "0", "/none", *self.command()], MONDAY,
+                                  env={"LD_PRELOAD": ""})
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
+                                     b": Permission denied.  Program WEEKRUN halted. \n\n"), out)
+        os.chmod(self.data, 0o600)
+        self.assertEqual(self.read("mine/weekrun.DAT"), FRIDAY)
+
+
+class TrustedPaths(Hostile):
+    """A link is followed only along a path nobody but root can change."""
+
+    def setUp(self):
+        super().setUp()
+        os.chmod(self.dir, 0o755)
+        self.drop = self.path("drop")
+        os.mkdir(self.drop)
+        os.chmod(self.drop, 0o1777)  # sticky and world-writable, as /tmp
+        self.secret = self.path("passwd")
+        self.write("passwd", b"root:x:0:0::/root:/bin/sh\n")
+        os.symlink(os.path.join(self.drop, "sub", "weekrun.DAT"), self.data)
+
+    def as_other(self, *command):
+        subprocess.run(as_other_user(*command), check=True)
+
+    def refused_through(self, directory):
+        before = state(self.dir)
+        out, status = self.run_now()
+        self.assertEqual((status, self.launches()), (255, 0))
+        self.refusal(out, self.data.encode() + b": a symbolic link that leads through " +
+                     directory.encode() + b", which another user can change")
+        self.assert_untouched_but(before)
+
+    def test_a_directory_another_user_made_in_a_sticky_directory(self):
+        self.as_other("mkdir", os.path.join(self.drop, "sub"))
+        self.as_other("ln", "-s", self.secret, os.path.join(self.drop, "sub", "weekrun.DAT"))
+        self.refused_through(self.drop)
+
+    def test_a_directory_link_another_user_planted(self):
+        etc = self.path("etc")
+        os.mkdir(etc)
+        self.as_other("ln", "-s", etc, os.path.join(self.drop, "sub"))
+        self.refused_through(self.drop)
+        self.assertEqual(os.listdir(etc), [])
+
+    def test_a_directory_of_roots_in_a_sticky_directory_is_trusted(self):
+        os.mkdir(os.path.join(self.drop, "sub"))
+        _, status = self.run_now()
+        self.assertEqual((status, self.launches()), (0, 1))
+        with open(os.path.join(self.drop, "sub", "weekrun.DAT"), "rb") as f:
+            self.assertEqual(f.read(), TODAY)
+
+    def test_a_link_of_the_directorys_owner_who_is_another_user(self):
+        os.unlink(self.data)
+        theirs = self.path("theirs")
+        os.mkdir(theirs)
+        self.program = self.copy(directory=theirs)
+        self.data = os.path.join(theirs, "weekrun.DAT")
+        os.symlink(self.secret, self.data)
+        os.chown(theirs, OTHER_USER, OTHER_USER)
+        os.chown(self.data, OTHER_USER, OTHER_USER, follow_symlinks=False)
+        before = state(self.dir)
+        out, status = self.run_now()
+        self.assertEqual(status, 255)
+        self.refusal(out, self.data.encode() + b": a symbolic link that belongs to another user")
+        self.assert_untouched_but(before)
+
+    def test_links_that_lead_back_to_the_program(self):
+        os.unlink(self.data)
+        os.symlink("job", self.data)
+        os.symlink("weekrun", self.path("job"))
+        before = state(self.dir)
+        out, status = self.run_now()
+        self.assertEqual(status, 255)
+        self.refusal(out, b"it would be the program itself")
+        self.assert_untouched_but(before)
+
+    def test_a_path_through_a_file_says_it_is_no_directory(self):
+        os.unlink(self.data)
+        self.write("file", b"")
+        os.symlink("file/inner.DAT", self.data)
+        out, status = self.run_now()
+        self.assertEqual((status, self.launches()), (255, 0))
+        self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
+                                     b": Not a directory.  Program WEEKRUN halted. \n\n"), out)
+
+
+class LockFiles(Hostile):
+    def setUp(self):
+        super().setUp()
+        os.chmod(self.dir, 0o755)
+        self.write("weekrun.DAT", FRIDAY)
+        self.lock = self.data + ".lock"
+
+    def test_a_user_who_can_only_read_the_directory_cannot_hold_a_run_up(self):
+        self.run_now()  # makes the lock file
+        os.unlink(self.marker)
+        self.assertNotEqual(subprocess.run(as_other_user("flock", "-n", self.lock, "true"),
+                                           stderr=subprocess.DEVNULL).returncode, 0)
+        holder = subprocess.Popen(as_other_user("flock", "-n", self.dir, "sleep", "60"))
+        try:
+            time.sleep(0.2)
+            began = time.monotonic()
+            _, status = self.run_now()
+            self.assertLess(time.monotonic() - began, 3)
+        finally:
+            holder.kill()
+            holder.wait()
+        self.assertEqual((status, self.launches()), (0, 1))
+
+    def test_a_planted_lock_file_is_refused_and_left_alone(self):
+        self.write("target", b"keep me\n")
+
+        def link():
+            os.symlink(self.path("target"), self.lock)
+
+        def fifo():
+            os.mkfifo(self.lock)
+
+        def other_users_file():
+            self.write("weekrun.DAT.lock", b"")
+            os.chown(self.lock, OTHER_USER, OTHER_USER)
+
+        for plant, detail in ((link, b"not a regular file"), (fifo, b"not a regular file"),
+                              (other_users_file, b"a file that belongs to another user")):
+            with self.subTest(planted=plant.__name__):
+                plant()
+                before = state(self.dir)
+                out, status = self.run_now()
+                self.assertEqual((status, self.launches()), (255, 0))
+                self.assertTrue(out.endswith(
+                    b"\n\n    Cannot lock the data file " + self.data.encode() + b": " +
+                    self.lock.encode() + b": " + detail + b".  Program WEEKRUN halted. \n\n"), out)
+                self.assert_untouched_but(before)
+                os.unlink(self.lock)
+
+    def test_the_wait_ends_whatever_signals_are_blocked(self):
+        holder = os.open(self.lock, os.O_RDONLY | os.O_CREAT, 0o600)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            began = time.monotonic()
+            out, status = self.run_now(preexec_fn=lambda: signal.pthread_sigmask(
+                signal.SIG_BLOCK, {signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF}))
+            waited = time.monotonic() - began
+        finally:
+            os.close(holder)
+        self.assertEqual((status, self.launches()), (255, 0))
+        self.assertGreater(waited, 4.5)
+        self.assertIn(b"another run kept it locked for 5 seconds", out)
+
+    def test_a_stalled_reader_of_one_run_holds_up_no_other(self):
+        # The echo line is larger than a pipe holds, and nobody reads it yet.
+        stalled = self.start(self.program, ["all", "0", "/none", "true", "x" * 100000], MONDAY,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)
+            began = time.monotonic()
+            _, status = self.run_now()
+            self.assertLess(time.monotonic() - began, 3)
+            self.assertEqual((status, self.launches()), (0, 1))
+        finally:
+            stalled.communicate(timeout=10)
+        self.assertEqual(stalled.returncode, 0)
+
+    def test_a_run_after_waiting_for_the_lock_is_not_ended_by_any_timer(self):
+        holder = os.open(self.lock, os.O_RDONLY | os.O_CREAT, 0o600)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        threading.Timer(1, os.close, [holder]).start()
+        out, status = self.run_at(self.program, ["all", "0", "/none", "sleep 6; exit 3"], MONDAY,
+                                  timeout=20)
+        self.assertEqual(status, 3, out)
+
+
 class Signals(Hostile):
-    def test_a_signal_to_weekrun_while_the_command_runs_reaches_the_command(self):
+    def run_and_signal(self, sent, command, **popen):
+        """Starts a command that writes its shell's pid, signals WEEKRUN once
+        it is there, and gives WEEKRUN's status and the command's group."""
+        pid_file = self.path("pid")
+        if os.path.exists(pid_file):
+            os.unlink(pid_file)
+        process = self.start(self.program, ["all", "0", "/none", f"echo $$ > {pid_file}; {command}"],
+                             MONDAY, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **popen)
+        deadline = time.monotonic() + 10
+        while not (os.path.exists(pid_file) and os.path.getsize(pid_file)):
+            self.assertLess(time.monotonic(), deadline, "the command never started")
+            time.sleep(0.01)
+        time.sleep(0.2)
+        group = int(self.read("pid"))
+        process.send_signal(sent)
+        return process.wait(timeout=10), group
+
+    def assert_group_gone(self, group):
+        deadline = time.monotonic() + 5
+        while group_members(group) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(group_members(group), [], "the command must not run on under init")
+
+    def test_a_signal_to_weekrun_reaches_every_process_of_the_command(self):
         for sent in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT):
-            with self.subTest(signal=sent.name):
-                ready = self.path("ready")
-                if os.path.exists(ready):
-                    os.unlink(ready)
-                command = f"touch {ready}; exec sleep 31.{int(sent)}"
-                process = self.start(self.program, ["all", "0", "/none", command], MONDAY,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                deadline = time.monotonic() + 10
-                while not os.path.exists(ready) and time.monotonic() < deadline:
-                    time.sleep(0.01)
-                time.sleep(0.1)
-                process.send_signal(sent)
-                self.assertEqual(process.wait(timeout=10), 128 + int(sent))
-                left = subprocess.run(["pgrep", "-f", f"sleep 31.{int(sent)}"],
-                                      capture_output=True, check=False)
-                self.assertEqual(left.stdout, b"", "the command must not run on under init")
+            for command in ("sleep 30; :", "exec sleep 30"):  # a shell that forks, one that execs
+                with self.subTest(signal=sent.name, command=command):
+                    status, group = self.run_and_signal(sent, command)
+                    self.assertEqual(status, 128 + int(sent))
+                    self.assert_group_gone(group)
+
+    def test_the_boot_script_that_started_weekrun_is_never_signalled(self):
+        after = self.path("after")
+        script = (f"{' '.join(LAUNCHER)} {self.program} all 0 /none "
+                  f"'echo $$ > {self.path('pid')}; sleep 30; :'; echo $? > {after}")
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
+        boot = subprocess.Popen(["sh", "-c", script], env=env, start_new_session=True,
+                                stdout=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while not (os.path.exists(self.path("pid")) and os.path.getsize(self.path("pid"))):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.01)
+        time.sleep(0.2)
+        weekrun = [pid for pid in group_members(boot.pid) if pid != boot.pid]
+        self.assertEqual(len(weekrun), 1, weekrun)
+        os.kill(weekrun[0], signal.SIGTERM)
+        self.assertEqual(boot.wait(timeout=10), 0)
+        self.assertEqual(self.read("after"), b"143\n")
+
+    def test_a_command_can_read_the_terminal_weekrun_has(self):
+        answer = self.path("answer")
+        line = (f"{' '.join(LAUNCHER)} {self.program} all 0 /none "
+                f"'read word; echo $word > {answer}'")
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
+        terminal = subprocess.run(["script", "-qec", line, "/dev/null"], input=b"hello\n",
+                                  env=env, timeout=20, capture_output=True, check=False)
+        self.assertEqual(terminal.returncode, 0, terminal.stdout)
+        self.assertEqual(self.read("answer"), b"hello\n")
+
+
+class InheritedSignals(Hostile):
+    """Whatever mask and dispositions WEEKRUN inherits."""
+
+    def test_a_command_starts_with_no_signal_blocked_or_ignored(self):
+        def inherit():
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGTERM})
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+        _, status = self.run_now(["all", "0", "/none",
+                                  f"grep -E 'SigBlk|SigIgn' /proc/$$/status > {self.path('mask')}"],
+                                 preexec_fn=inherit)
+        self.assertEqual(status, 0)
+        masks = dict(line.split(b":") for line in self.read("mask").splitlines())
+        self.assertEqual(int(masks[b"SigBlk"], 16), 0)
+        # The C library keeps its own two real-time signals (32 and 33) to itself.
+        self.assertEqual(int(masks[b"SigIgn"], 16) & 0x7FFFFFFF, 0)
+
+    def test_ignored_child_signals_still_give_the_commands_status(self):
+        _, status = self.run_now(["all", "0", "/none", "exit 7"],
+                                 preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
+        self.assertEqual(status, 7)
+
+
+class FailedWrites(Hostile):
+    """A write that fails anywhere keeps the old record and leaves no temporary file."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("weekrun.DAT", FRIDAY)
+
+    def assert_kept(self, out, status, reason):
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot write the data file " + self.data.encode() +
+                                     b": " + reason + b".  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        self.assertFalse(os.path.lexists(self.data + ".tmp"))
+
+    def test_a_file_size_limit(self):
+        for ignored in (False, True):
+            with self.subTest(size_signal_ignored=ignored):
+                def limit(ignored=ignored):
+                    if ignored:
+                        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (10, 10))
+
+                out, status = self.run_now(preexec_fn=limit)
+                self.assert_kept(out, status, self.data.encode() + b".tmp: File too large")
+
+    def test_a_rename_the_system_refuses(self):
+        if subprocess.run(["unshare", "-m", "true"], check=False).returncode != 0:
+            self.skipTest("no mount namespace to bind a file in")
+        self.write("cover", FRIDAY)
+        self.launcher = []  # the launcher goes inside the namespace
+        out, status = self.run_at("unshare", [
+            "-m", "sh", "-c", 'mount --bind "$0" "$1" && shift && exec "$@"', self.path("cover"),
+            self.data, *LAUNCHER, self.program, "all", "0", "/none", *self.command()], MONDAY)
+        self.assert_kept(out, status, b"Device or resource busy")
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
+        source = self.path("fail_directory_sync.c")
+        library = self.path("fail_directory_sync.so")
+        self.write("fail_directory_sync.c", FAIL_DIRECTORY_SYNC)
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, source, "-ldl"], check=True)
+        preload = f"{library} {LIBFAKETIME}"
+        out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
+                                  "1991-06-03 08:20:00", env={"LD_PRELOAD": preload})
+        self.assert_kept(out, status, b"Input/output error")
+        out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
+                                  "1991-06-03 14:30:00")
+        self.assertEqual((status, self.launches()), (0, 1))
+
+
+# Fails fsync on directories only, as a disk that errs at the worst moment.
+FAIL_DIRECTORY_SYNC = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <sys/stat.h>
+int fsync(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) { errno = EIO; return -1; }
+  int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  return real(fd);
+}
+"""
+
+
+class Names(Hostile):
+    def test_a_backslash_is_part_of_a_name(self):
+        program = self.copy("job\\x")
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(self.read("job\\x.DAT"), TODAY)
+
+        program = self.copy("sub\\y")
+        self.write("store.DAT", FRIDAY)
+        os.symlink("store.DAT", self.path("sub\\y.DAT"))
+        _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 2))
+        self.assertEqual(self.read("store.DAT"), TODAY)
+        self.assertFalse(os.path.lexists(self.path("sub")))
+
+    def test_names_keep_their_case(self):
+        program = self.copy("weekrun.dat")
+        _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1))
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+        with open(program, "rb") as f, open(BINARY_PATH(), "rb") as g:
+            self.assertEqual(f.read(), g.read())
+
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
+    def test_a_name_in_path_that_is_not_the_running_program_is_not_taken(self):
+        tools = self.path("tools")
+        os.mkdir(tools)
+        self.write("tools/tool", b"#!/bin/sh\n")
+        os.chmod(os.path.join(tools, "tool"), 0o755)
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY,
+                   PATH=tools + os.pathsep + os.environ["PATH"])
+        subprocess.run(["tool", "all", "0", "/none", *self.command()], executable=self.program,
+                       env=env, cwd=self.dir, stdout=subprocess.DEVNULL, timeout=10, check=True)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(os.listdir(tools), ["tool"])
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    def test_names_near_the_systems_limit(self):
+        program = self.copy("j" * 250)  # its temporary and lock files would pass 255
+        _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1))
+        self.assertEqual(self.read("j" * 250 + ".DAT"), TODAY)
+        self.assertEqual([n for n in os.listdir(self.dir) if n.endswith(".tmp")], [])
+
+        program = self.copy("k" * 252)  # its data file itself would pass 255
+        before = state(self.dir)
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (255, 1))
+        self.assertTrue(out.endswith(b": File name too long.  Program WEEKRUN halted. \n\n"), out)
+        self.assert_untouched_but(before)
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ class Windows(Wine):
         out, status = self.run_at(program, ["mon", "1", "/none", "rem"], "1991-06-03 08:15:42")
         self.assertTrue(out.endswith(crlf(harness.BOOTED_EARLIER)))
         self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
-        self.assertEqual(sorted(os.listdir(self.dir)), ["WEEKRUN.DAT", "WEEKRUN.EXE"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["WEEKRUN.DAT", "WEEKRUN.DAT.lock", "WEEKRUN.EXE"])
 
     def test_simultaneous_first_boots_launch_once(self):
         program = self.program()
@@ -187,7 +187,7 @@ class StartUpLines(Wine):
         os.mkdir(self.path("WEEKRUN.DAT"))
         out, status = self.run_at(program, ["all", "0", "/none", "echo", "ran"],
                                   "1991-06-03 08:15:42")
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertTrue(out.endswith(b"WEEKRUN.DAT: not a regular file.  Program WEEKRUN halted."
                                      b" \r\n\r\n"), out)
         self.assertTrue(os.path.isdir(self.path("WEEKRUN.DAT")))
@@ -199,7 +199,7 @@ class StartUpLines(Wine):
         self.write("WEEKRUN.DAT.tmp/inside", b"")
         out, status = self.run_at(program, ["all", "0", "/none", "echo", "ran"],
                                   "1991-06-03 08:15:42")
-        self.assertEqual(status, 1)
+        self.assertEqual(status, 255)
         self.assertIn(b"WEEKRUN.DAT.tmp: ", out)
         self.assertEqual(self.read("WEEKRUN.DAT"), record("fri", "31", "may", "17", "02", "1991"))
 

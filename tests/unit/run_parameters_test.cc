@@ -80,6 +80,11 @@ TEST(WindowsCommandLine, CutsParametersAsTheSystemDoesAndKeepsTheCommandAsTyped)
       {R"(weekrun "say ""hi""" 0 /none echo "a & b" & exit 3)",
        {"weekrun", R"(say "hi")", "0", "/none", "echo", "a & b", "&", "exit", "3"},
        R"(echo "a & b" & exit 3)"},
+      {R"(weekrun a\\\"b 0 /none x)", {"weekrun", R"(a\"b)", "0", "/none", "x"}, "x"},
+      {R"(weekrun \" 0 /none x)", {"weekrun", R"(")", "0", "/none", "x"}, "x"},
+      {R"(weekrun "a""b c" 0 /none x)", {"weekrun", R"(a"b c)", "0", "/none", "x"}, "x"},
+      {R"(weekrun all 0 /none x "")", {"weekrun", "all", "0", "/none", "x", ""}, R"(x "")"},
+      {R"("C:\w.exe"all 0 /none x)", {R"(C:\w.exe)", "all", "0", "/none", "x"}, "x"},
       {"", {""}, ""},
   };
   for (const auto& c : cases) {
