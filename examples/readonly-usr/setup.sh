@@ -7,6 +7,17 @@ set -eu
 job=$1
 bin=${2:-/usr/local/bin}
 state=${3:-/var/lib/weekrun}
-mkdir -p "$state"
+umask 022
+if [ ! -e "$state" ] && [ ! -L "$state" ]; then
+  mkdir -p -- "$(dirname -- "$state")"
+  mkdir -- "$state"
+fi
+# A directory someone else made, or that others can write, could be swapped
+# under the job; weekrun would refuse it at every boot.
+if [ -L "$state" ] || [ ! -d "$state" ] || [ "$(stat -c %u -- "$state")" != "$(id -u)" ] ||
+   [ -n "$(find "$state" -maxdepth 0 -perm /022)" ]; then
+  echo "setup.sh: $state must be a directory of $(id -un)'s that nobody else can write" >&2
+  exit 1
+fi
 ln -sf weekrun "$bin/$job"
 ln -sf "$state/$job.DAT" "$bin/$job.DAT"

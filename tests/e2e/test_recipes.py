@@ -151,6 +151,23 @@ class ReadOnlyUsr(Recipe):
         self.assertTrue(os.path.islink(job + ".DAT"))
 
 
+    def test_setup_refuses_a_state_directory_others_could_swap(self):
+        setup = os.path.join(EXAMPLES, "readonly-usr", "setup.sh")
+        shared = self.path("shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o777)
+        theirs = self.path("theirs")
+        os.mkdir(theirs)
+        os.chown(theirs, 54321, 54321)
+        for state in (shared, theirs):
+            with self.subTest(state=os.path.basename(state)):
+                run = subprocess.run(["sh", setup, "weekrun-scan", self.bin, state],
+                                     capture_output=True, check=False)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn(b"must be a directory", run.stderr)
+                self.assertFalse(os.path.lexists(os.path.join(self.bin, "weekrun-scan.DAT")))
+
+
 class MidnightRange(Recipe):
     def test_one_copy_keeps_the_command_from_running_from_late_evening_to_morning(self):
         program = os.path.join(self.bin, "weekrun")
@@ -191,6 +208,12 @@ class SystemdUnit(Recipe):
                                 ("1991-06-04 08:00:00", 1), ("1991-06-10 10:00:00", 1)):
             _, status = self.run_at(condition.split()[0], condition.split()[1:], clock)
             self.assertEqual(status, expected, clock)
+
+        # WEEKRUN's own failure is no skip: systemd counts 255 as a failed condition.
+        os.unlink(job + ".DAT")
+        os.mkdir(job + ".DAT")
+        _, status = self.run_at(condition.split()[0], condition.split()[1:], "1991-06-17 08:00:00")
+        self.assertEqual(status, 255)
 
 
 if __name__ == "__main__":
