@@ -63,13 +63,13 @@ int run(Platform& platform, const Invocation& invocation) {
   print_echo_line(platform, parameters);
   if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();
 
-  if (const Verdict v = locate_data_file(platform, own_path, data_file); ends(platform, v)) {
-    return v.exit_status();
-  }
   // Output stays buffered while the lock is held: a stalled reader of it
   // must not hold up the next run.
   BootRecordLock lock(platform);
   if (const Verdict v = lock.acquire(data_file); ends(platform, v)) return v.exit_status();
+  if (const Verdict v = locate_data_file(platform, own_path, data_file); ends(platform, v)) {
+    return v.exit_status();
+  }
   BootRecord record;
   if (const Verdict v = load_boot_record(platform, data_file, record); ends(platform, v)) {
     return v.exit_status();

@@ -305,9 +305,12 @@ class LinuxPlatform final : public Platform {
   }
 
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
-    FileDescriptor file(open(path.c_str(),
-                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                             0600));
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // An existing lock opens where the directory cannot be written (a
+    // read-only /usr whose set-up made it); a missing one is made.
+    FileDescriptor file(open(path.c_str(), kFlags));
+    if (!file.valid() && errno == ENOENT) file.reset(open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+    if (!file.valid() && errno == EEXIST) file.reset(open(path.c_str(), kFlags));
     if (!file.valid()) {
       return errno == ELOOP || errno == EISDIR ? Status::not_regular() : failure(errno);
     }

@@ -343,6 +343,11 @@ class WindowsPlatform final : public Platform {
   Status sync_directory(const std::string&) override { return Status::ok(); }
 
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      return Status::not_regular();
+    }
     UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                                   OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

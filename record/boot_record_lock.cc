@@ -7,11 +7,16 @@ namespace weekrun {
 
 Verdict BootRecordLock::acquire(const DataFile& data_file) {
   const std::string what = "lock the data file " + data_file.path;
-  const std::string name = sibling_name(platform_, data_file.target, ".lock");
+  const std::string name = sibling_name(platform_, data_file.path, ".lock");
   const auto trusted = [this](std::uint64_t owner) { return owner == 0 || owner == platform_.user(); };
 
-  // Opening a device or following a link planted here must never happen.
+  // A data file whose name the system cannot take gets its reason before
+  // a lock is made for it.
   FileInfo info;
+  if (Status looked = platform_.inspect(data_file.path, info); !looked.is_ok()) {
+    return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+  }
+  // Opening a device or following a link planted here must never happen.
   if (Status looked = platform_.inspect(name, info); !looked.is_ok()) {
     return Verdict::failed(halt_text(what, looked.about(name)));
   }

@@ -15,11 +15,12 @@ namespace weekrun {
 constexpr std::chrono::seconds kLockWait{5};
 constexpr std::chrono::milliseconds kLockPoll{10};
 
-// Keeps simultaneous runs on one record apart from its load until the run
-// has saved what it decided, so that "once a day" means once even when
-// several start-up scripts run together. The lock is an empty file beside
-// the record, NAME.DAT.lock, readable by its owner alone and never removed:
-// nobody who cannot write there can hold a run up. Released when destroyed.
+// Keeps simultaneous runs of one data file apart from the first look at it
+// until the run has saved what it decided, so that "once a day" means once
+// even when several start-up scripts run together. The lock is an empty file
+// beside the data file's name, NAME.DAT.lock, readable by its owner alone
+// and never removed: nobody who cannot write there can hold a run up.
+// Released when destroyed.
 class BootRecordLock {
  public:
   explicit BootRecordLock(Platform& platform) : platform_(platform) {}

@@ -1,7 +1,8 @@
 #!/bin/sh
 # For a read-only /usr: run once as root, while /usr is writable, for each job.
 # The job is a link of weekrun; its data file is a root-made link into
-# /var/lib/weekrun, which stays writable.
+# /var/lib/weekrun, which stays writable; its lock, which lies beside the
+# link, is made here, empty, as the first run could not make it.
 #   sh setup.sh weekrun-scan [BIN_DIR [STATE_DIR]]
 set -eu
 job=$1
@@ -21,3 +22,4 @@ if [ -L "$state" ] || [ ! -d "$state" ] || [ "$(stat -c %u -- "$state")" != "$(i
 fi
 ln -sf weekrun "$bin/$job"
 ln -sf "$state/$job.DAT" "$bin/$job.DAT"
+[ -e "$bin/$job.DAT.lock" ] || [ -L "$bin/$job.DAT.lock" ] || (umask 077 && : > "$bin/$job.DAT.lock")

@@ -105,9 +105,10 @@ class Windows(Wine):
                            "1991-06-03 08:15:42", stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
                 for _ in range(40)]
-        statuses = sorted(run.wait(timeout=120) for run in runs)
-        for run in runs:
-            run.stdout.close()
+        outputs = [run.communicate(timeout=120)[0] for run in runs]
+        statuses = sorted(run.returncode for run in runs)
+        failures = [out for run, out in zip(runs, outputs) if run.returncode not in (0, 1)]
+        self.assertEqual(failures, [])
         self.assertEqual(statuses, [0] + [1] * 39)
         self.assertEqual(self.read("ran.txt").count(b"ran"), 1)
 
