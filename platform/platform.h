@@ -101,8 +101,11 @@ class Platform : public Console {
   virtual bool names_ignore_case() const = 0;
   // The characters that separate directories in a path.
   virtual std::string_view separators() const = 0;
-  // The longest name one directory entry may have.
+  // The longest name one directory entry may have; 12 means DOS's 8.3 names.
   virtual std::size_t name_limit() const = 0;
+  // Whether a replacement must delete the old file before renaming the new
+  // one into place (DOS), so that a power cut can leave the new one alone.
+  virtual bool replaces_in_two_steps() const = 0;
 
   [[nodiscard]] virtual Status inspect(const std::string& path, FileInfo& info) = 0;
 

@@ -216,6 +216,7 @@ class LinuxPlatform final : public Platform {
   bool names_ignore_case() const override { return false; }
   std::string_view separators() const override { return "/"; }
   std::size_t name_limit() const override { return NAME_MAX; }
+  bool replaces_in_two_steps() const override { return false; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};

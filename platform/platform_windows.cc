@@ -281,6 +281,7 @@ class WindowsPlatform final : public Platform {
   bool names_ignore_case() const override { return true; }
   std::string_view separators() const override { return "\\/"; }
   std::size_t name_limit() const override { return 255; }
+  bool replaces_in_two_steps() const override { return false; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     return look_at(widen(path), info);

@@ -24,6 +24,21 @@ Verdict write_failure(const DataFile& data_file, const Status& written) {
   return Verdict::failed(halt_text("write the data file " + data_file.path, written));
 }
 
+// Where a replacement deletes the old file before it renames the new one, a
+// power cut between the two leaves only a complete temporary file: its
+// record is the one to go on with.
+bool finish_replacement(Platform& platform, const DataFile& data_file, BootRecord& record) {
+  const std::string temporary = sibling_name(platform, data_file.target, Sibling::temporary);
+  std::string content;
+  if (!platform.read_file(temporary, kReadBound, content).is_ok()) return false;
+  const BootRecord left = parse_boot_record(content);
+  const bool complete =
+      !left.year.empty() && !content.empty() && (content.back() == '\n' || content.back() == '\r');
+  if (!complete || !platform.rename_file(temporary, data_file.target).is_ok()) return false;
+  record = left;
+  return true;
+}
+
 }  // namespace
 
 BootRecord parse_boot_record(std::string_view text) {
@@ -59,6 +74,9 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   }
   if (read.code() != Status::Code::missing) {
     return Verdict::failed(halt_text("read the data file " + data_file.path, read));
+  }
+  if (platform.replaces_in_two_steps() && finish_replacement(platform, data_file, record)) {
+    return Verdict::go_on();
   }
   const std::string notice =
       "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"

@@ -1,6 +1,6 @@
 #include "record/data_file.h"
 
-#include <deque>
+#include <vector>
 
 #include "common/halt_text.h"
 #include "common/text.h"
@@ -26,8 +26,8 @@ std::string root_of(std::string_view path, std::string_view separators) {
 }
 
 // The names of a path after its root.
-std::deque<std::string> names_of(std::string_view path, std::string_view separators) {
-  std::deque<std::string> names;
+std::vector<std::string> names_of(std::string_view path, std::string_view separators) {
+  std::vector<std::string> names;
   std::string name;
   for (char c : path.substr(root_of(path, separators).size())) {
     if (!is_separator(c, separators)) {
@@ -42,19 +42,22 @@ std::deque<std::string> names_of(std::string_view path, std::string_view separat
 }
 
 class LinkWalk {
+  // The names still to walk, the next one last.
+  using Pending = std::vector<std::string>;
+
  public:
   LinkWalk(Platform& platform, const DataFile& data_file)
       : platform_(platform), separators_(platform.separators()), data_file_(data_file) {}
 
   // Follows the link at `link`, whose content is `target`, to the end.
   Verdict follow(const std::string& link, const std::string& target, std::string& end) {
-    std::deque<std::string> pending;
+    Pending pending;
     std::string through = link;  // the link that brought the walk here, for messages
     if (Verdict v = enter(link, target, pending); !v.goes_on()) return v;
     int links = 1;
     while (!pending.empty()) {
-      const std::string name = std::move(pending.front());
-      pending.pop_front();
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
       if (name == ".") continue;
       if (name == "..") {
         if (Verdict v = move_to(directory_of(directory_, separators_)); !v.goes_on()) return v;
@@ -91,7 +94,7 @@ class LinkWalk {
           // Where a name in the middle is no directory, the system says why
           // when the record is read there.
           end = next;
-          for (const std::string& rest : pending) end = join(end, rest);
+          for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest) end = join(end, *rest);
           return Verdict::go_on();
       }
     }
@@ -113,10 +116,9 @@ class LinkWalk {
 
   // Puts a link's target ahead of the names still to walk, from the root or
   // from the link's own directory.
-  Verdict enter(const std::string& link, const std::string& target,
-                std::deque<std::string>& pending) {
-    std::deque<std::string> names = names_of(target, separators_);
-    pending.insert(pending.begin(), names.begin(), names.end());
+  Verdict enter(const std::string& link, const std::string& target, Pending& pending) {
+    std::vector<std::string> names = names_of(target, separators_);
+    pending.insert(pending.end(), names.rbegin(), names.rend());
     const std::string root = root_of(target, separators_);
     return move_to(root.empty() ? directory_of(link, separators_) : root);
   }

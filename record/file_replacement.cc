@@ -6,11 +6,19 @@
 
 namespace weekrun {
 
-std::string sibling_name(const Platform& platform, const std::string& path,
-                         std::string_view suffix) {
+namespace {
+constexpr std::size_t kShortNames = 12;  // eight, a dot, three
+}  // namespace
+
+std::string sibling_name(const Platform& platform, const std::string& path, Sibling sibling) {
   const std::size_t name_start = path.find_last_of(platform.separators()) + 1;  // npos + 1 is 0
-  const std::size_t name_length = path.size() - name_start;
   const std::size_t limit = platform.name_limit();
+  if (limit <= kShortNames) {
+    const std::size_t dot = path.find('.', name_start);
+    return path.substr(0, dot) + (sibling == Sibling::temporary ? ".$$$" : ".LCK");
+  }
+  const std::string_view suffix = sibling == Sibling::temporary ? ".tmp" : ".lock";
+  const std::size_t name_length = path.size() - name_start;
   if (name_length + suffix.size() <= limit || suffix.size() >= limit) {
     return path + std::string(suffix);
   }
@@ -27,7 +35,7 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
     return {Status::not_regular()};
   }
 
-  const std::string temporary = sibling_name(platform, path, ".tmp");
+  const std::string temporary = sibling_name(platform, path, Sibling::temporary);
   if (Status removed = platform.remove_file(temporary);
       !removed.is_ok() && removed.code() != Status::Code::missing) {
     return {removed.about(temporary)};

@@ -23,9 +23,11 @@ struct Replacement {
 // but never a set-user-ID, set-group-ID or sticky bit.
 Replacement replace_file(Platform& platform, const std::string& path, std::string_view content);
 
-// A name beside `path` with `suffix` added, the file name cut where the
-// whole would pass the system's limit for one name.
-std::string sibling_name(const Platform& platform, const std::string& path,
-                         std::string_view suffix);
+enum class Sibling { temporary, lock };
+
+// The name of a file beside `path`: `path` with ".tmp" or ".lock" added, the
+// file name cut where the whole would pass the system's limit for one name;
+// on a system of 8.3 names, the extension replaced by "$$$" or "LCK".
+std::string sibling_name(const Platform& platform, const std::string& path, Sibling sibling);
 
 }  // namespace weekrun

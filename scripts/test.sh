@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release
 # build, the same tests under AddressSanitizer and UBSan, a short run of each
-# fuzz target, the Windows build with its tests under Wine, and the ARM64
-# build with its tests under qemu.
+# fuzz target, the Windows build with its tests under Wine, the ARM64 build
+# with its tests under qemu, and WEEKRUN.COM with its tests under DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,3 +31,5 @@ build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 file build-arm64/weekrun | grep -q "ARM aarch64"
+
+build_and_test build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake

@@ -165,11 +165,57 @@ TEST(SaveBootRecord, KeepsThePermissionsOfTheFileItReplaces) {
 
 TEST(SiblingName, StaysWithinTheSystemsLimitForOneName) {
   FakePlatform platform;
-  platform.longest_name = 12;
-  EXPECT_EQ(sibling_name(platform, "/opt/job.DAT", ".tmp"), "/opt/job.DAT.tmp");
-  EXPECT_EQ(sibling_name(platform, "/opt/weekrun.DAT", ".tmp"), "/opt/weekrun..tmp");
-  EXPECT_EQ(sibling_name(platform, "/opt/weekrun.DAT", ".lock"), "/opt/weekrun.lock");
-  EXPECT_EQ(sibling_name(platform, "weekrun1.DAT", ".tmp"), "weekrun1.tmp");
+  platform.longest_name = 16;
+  const auto temporary = [&](const char* path) {
+    return sibling_name(platform, path, Sibling::temporary);
+  };
+  EXPECT_EQ(temporary("/opt/job.DAT"), "/opt/job.DAT.tmp");
+  EXPECT_EQ(temporary("/opt/weekrun1.DAT"), "/opt/weekrun1.DAT.tmp");  // just fits
+  EXPECT_EQ(temporary("/opt/weekrun12.DAT"), "/opt/weekrun12.DA.tmp");
+  EXPECT_EQ(sibling_name(platform, "/opt/weekrun1.DAT", Sibling::lock), "/opt/weekrun1.DA.lock");
+
+  FakePlatform dos;  // eight, a dot, three
+  dos.longest_name = 12;
+  dos.separator_characters = "\\/";
+  EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKRUN.DAT", Sibling::temporary), "C:\\UTIL\\WEEKRUN.$$$");
+  EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKR#2.DAT", Sibling::lock), "C:\\UTIL\\WEEKR#2.LCK");
+}
+
+}  // namespace
+}  // namespace weekrun
+
+namespace weekrun {
+namespace {
+
+TEST(LoadBootRecord, WhereAReplaceTakesTwoStepsACompleteTemporaryFileFinishesIt) {
+  const std::string temporary = std::string(kPath) + ".tmp";
+  const struct {
+    const char* left;
+    bool used;
+  } cases[] = {
+      {"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n", true},
+      {"fri\n31\nmay\n17\n02\n1991\n", true},
+      {"fri\r\n31\r\nmay\r\n17\r\n02\r\n19", false},  // cut short while written
+      {"fri\r\n31\r\nmay\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.two_step_replace = true;
+    platform.files[temporary] = c.left;
+    BootRecord record;
+    const Verdict loaded = load_boot_record(platform, kFile, record);
+    EXPECT_TRUE(loaded.goes_on()) << c.left;
+    EXPECT_EQ(loaded.text(), c.used ? "" : kNotFound) << c.left;
+    EXPECT_EQ(record.day_name, c.used ? "fri" : "day") << c.left;
+    EXPECT_EQ(platform.files[kPath], c.used ? c.left : "day\n00\nmot\n00\n00\n1991\n") << c.left;
+    EXPECT_EQ(platform.files.count(temporary), 0u) << c.left;
+  }
+
+  FakePlatform atomic;  // where the rename replaces in one step, a leftover means nothing
+  atomic.files[temporary] = cases[0].left;
+  BootRecord record;
+  EXPECT_EQ(load_boot_record(atomic, kFile, record).text(), kNotFound);
 }
 
 }  // namespace

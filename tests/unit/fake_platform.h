@@ -68,6 +68,7 @@ class FakePlatform : public Platform {
   bool ignore_case = false;
   std::string separator_characters = "/";
   std::size_t longest_name = 255;
+  bool two_step_replace = false;
   std::string current_directory = "/home/me";
 
   static constexpr std::size_t kMostCommandLine = 128 * 1024;
@@ -100,6 +101,7 @@ class FakePlatform : public Platform {
   bool names_ignore_case() const override { return ignore_case; }
   std::string_view separators() const override { return separator_characters; }
   std::size_t name_limit() const override { return longest_name; }
+  bool replaces_in_two_steps() const override { return two_step_replace; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};

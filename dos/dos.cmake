@@ -1,0 +1,41 @@
+# WEEKRUN.COM, a tiny-model .COM: one segment from offset 0x100. Included
+# from the top-level CMakeLists.txt when cmake/dos-i386.cmake is the
+# toolchain file.
+enable_language(ASM)
+# Under C++17 std::string's members are extern templates that would need the
+# library's 32-bit objects; C++20 makes them inline.
+set(CMAKE_CXX_STANDARD 20)
+# The release build's -O3 would not fit the segment: -Os for every build type.
+foreach(type RELEASE DEBUG RELWITHDEBINFO MINSIZEREL)
+  set(CMAKE_CXX_FLAGS_${type} "-Os -DNDEBUG")
+endforeach()
+
+set(dos_runtime dos/crt0.S dos/dos_calls.cc dos/runtime.cc)
+set(dos_link_script ${CMAKE_CURRENT_SOURCE_DIR}/dos/weekrun.ld)
+
+function(weekrun_dos_program name output)
+  add_executable(${name} ${ARGN} ${dos_runtime})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -Wl,-T,${dos_link_script} -Wl,-Map,${name}.map)
+  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${dos_link_script})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${output}
+    COMMENT "Making ${output}")
+endfunction()
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU")
+  add_compile_options(-Wall -Wextra)
+  if(WEEKRUN_WERROR)
+    add_compile_options(-Werror)
+  endif()
+endif()
+
+weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/main.cc
+  platform/platform_dos.cc)
+
+enable_testing()
+if(WEEKRUN_TESTS)
+  # A test-only program that sets DOS's clock, which DOSBox's shell cannot.
+  weekrun_dos_program(setclock SETCLOCK.COM tests/dos/setclock.cc)
+  add_subdirectory(tests/dos)
+endif()

@@ -1,0 +1,92 @@
+#include "dos/dos_calls.h"
+
+extern "C" void dos_critical_error();
+
+namespace dos {
+
+void int21(Registers& r) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
+                 "=@ccc"(carry)
+               :
+               : "memory");
+  r.carry = carry;
+}
+
+std::uint16_t own_segment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+std::uint8_t far_byte(std::uint16_t segment, std::uint16_t offset) {
+  std::uint8_t value;
+  std::uint32_t address = offset;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb %%es:(%2), %0\n\tpopw %%es"
+               : "=q"(value)
+               : "r"(segment), "r"(address)
+               : "memory");
+  return value;
+}
+
+void fail_critical_errors() {
+  Registers r;
+  r.ax = 0x2524;
+  r.dx = offset_of(&dos_critical_error);
+  int21(r);
+}
+
+void exit(int status) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4c00 | (status & 0xff));
+  int21(r);
+  for (;;) {
+  }
+}
+
+namespace {
+std::uint32_t saved_stack;
+std::uint16_t exec_result;
+std::uint8_t exec_failed;
+}  // namespace
+
+std::uint16_t exec(const char* program, const void* block) {
+  asm volatile(
+      "pushal\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "movl %%esp, %%cs:%[stack]\n\t"
+      "int $0x21\n\t"
+      "movw %%ax, %%cs:%[result]\n\t"
+      "setc %%cs:%[failed]\n\t"
+      "cli\n\t"
+      "movw %%cs, %%ax\n\t"
+      "movw %%ax, %%ss\n\t"
+      "movl %%cs:%[stack], %%esp\n\t"
+      "sti\n\t"
+      "popw %%es\n\t"
+      "popw %%ds\n\t"
+      "popal"
+      : [stack] "=m"(saved_stack), [result] "=m"(exec_result), [failed] "=m"(exec_failed)
+      : "a"(std::uint16_t{0x4b00}), "d"(offset_of(program)), "b"(offset_of(block))
+      : "memory", "cc");
+  return exec_failed ? exec_result : 0;
+}
+
+bool write(std::uint16_t handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = static_cast<std::uint16_t>(size > 0x4000 ? 0x4000 : size);
+    r.dx = offset_of(data);
+    int21(r);
+    if (r.carry || r.ax == 0) return false;
+    data += r.ax;
+    size -= r.ax;
+  }
+  return true;
+}
+
+}  // namespace dos

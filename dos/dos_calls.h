@@ -1,0 +1,44 @@
+#pragma once
+
+// The DOS services WEEKRUN.COM uses, through INT 21h. Offsets are within the
+// program's one segment; a far address names another segment too.
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+struct Registers {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+  bool carry = false;  // set: the call failed, and ax holds the error code
+};
+
+// INT 21h with the registers given; ES is the program's own segment.
+void int21(Registers& r);
+
+// The program's own segment (CS = DS = ES = SS in the tiny model).
+std::uint16_t own_segment();
+
+// One byte of another segment.
+std::uint8_t far_byte(std::uint16_t segment, std::uint16_t offset);
+
+// The near offset of an object of this program, as DOS takes it.
+template <typename T>
+std::uint16_t offset_of(T* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// Installs the critical-error handler that fails the call.
+void fail_critical_errors();
+
+// Ends the program with `status`.
+[[noreturn]] void exit(int status);
+
+// EXEC (load and run) of the program at `program` with the parameter block
+// at `block`; gives DOS's error code, 0 when it ran. Every register is kept
+// across it, as DOS 2 kept none.
+std::uint16_t exec(const char* program, const void* block);
+
+// Writes to a handle; false on failure.
+bool write(std::uint16_t handle, const char* data, std::size_t size);
+
+}  // namespace dos

@@ -1,0 +1,362 @@
+// The platform on DOS, where the program was born: one program at a time, no
+// links and no owners, 8.3 names, CR LF text files, and COMSPEC /C for the
+// command processor.
+#include <cstdint>
+
+#include "dos/dos_calls.h"
+#include "platform/system_platform.h"
+
+namespace weekrun {
+namespace {
+
+using dos::Registers;
+
+constexpr std::uint16_t kDirectory = 0x10;
+constexpr std::uint16_t kReadOnly = 0x01;
+constexpr std::uint16_t kKeptAttributes = 0x26;  // hidden, system, archive
+
+// DOS's own error codes in words.
+std::string reason_of(std::uint16_t code) {
+  switch (code) {
+    case 2: return "File not found";
+    case 3: return "Path not found";
+    case 4: return "Too many open files";
+    case 5: return "Access denied";
+    case 6: return "Invalid handle";
+    case 8: return "Insufficient memory";
+    case 11: return "Invalid format";
+    case 15: return "Invalid drive";
+    case 19: return "Write-protected disk";
+    case 21: return "Drive not ready";
+    case 23: return "Data error";
+    case 25: return "Seek error";
+    case 27: return "Sector not found";
+    case 29: return "Write fault";
+    case 30: return "Read fault";
+    case 31: return "General failure";
+    case 32: return "Sharing violation";
+    case 33: return "Lock violation";
+    case 39: return "Disk full";
+    case 80: return "File exists";
+    default: return "DOS error " + std::to_string(code);
+  }
+}
+
+// A call that the critical-error handler failed reports 83; the extended
+// error says what really happened.
+std::uint16_t error_of(const Registers& r) {
+  if (r.ax != 83) return r.ax;
+  Registers extended;
+  extended.ax = 0x5900;
+  dos::int21(extended);
+  return extended.ax;
+}
+
+Status failure(const Registers& r) {
+  const std::uint16_t code = error_of(r);
+  if (code == 2 || code == 3) return Status::missing(reason_of(code));
+  return Status::failed(reason_of(code));
+}
+
+Registers call(std::uint16_t ax, const char* name, std::uint16_t bx = 0, std::uint16_t cx = 0) {
+  Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dos::offset_of(name);
+  dos::int21(r);
+  return r;
+}
+
+void close_handle(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x3e00;
+  r.bx = handle;
+  dos::int21(r);
+}
+
+bool is_device(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  dos::int21(r);
+  return !r.carry && (r.dx & 0x80);
+}
+
+// The value of an environment variable, from the environment's own segment.
+std::string environment_variable(const char* name) {
+  const std::uint16_t environment = *reinterpret_cast<const volatile std::uint16_t*>(0x2c);
+  std::uint16_t i = 0;
+  while (dos::far_byte(environment, i)) {
+    std::string entry;
+    for (char c; (c = static_cast<char>(dos::far_byte(environment, i))) != 0; ++i) entry += c;
+    ++i;
+    const std::string prefix = std::string(name) + '=';
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+  }
+  return {};
+}
+
+class DosFile final : public WritableFile {
+ public:
+  DosFile(std::uint16_t handle, std::string path, std::uint16_t attributes)
+      : handle_(handle), path_(std::move(path)), attributes_(attributes) {}
+  ~DosFile() override {
+    if (open_) close_handle(handle_);
+  }
+  Status write(std::string_view data) override {
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = handle_;
+    r.cx = static_cast<std::uint16_t>(data.size());
+    r.dx = dos::offset_of(data.data());
+    dos::int21(r);
+    if (r.carry) return failure(r);
+    if (r.ax != data.size()) return Status::failed(reason_of(39));
+    return Status::ok();
+  }
+  // Commit: DOS 3.3 and later write the file's buffers to the disk.
+  Status sync() override {
+    Registers r;
+    r.ax = 0x6800;
+    r.bx = handle_;
+    dos::int21(r);
+    return r.carry ? failure(r) : Status::ok();
+  }
+  Status close() override {
+    open_ = false;
+    Registers r;
+    r.ax = 0x3e00;
+    r.bx = handle_;
+    dos::int21(r);
+    if (r.carry) return failure(r);
+    // The replaced file's attributes, but never read-only: the next run must
+    // be able to replace it.
+    if (attributes_ & kKeptAttributes) {
+      const Registers set = call(0x4301, path_.c_str(), 0, attributes_ & kKeptAttributes);
+      if (set.carry) return failure(set);
+    }
+    return Status::ok();
+  }
+
+ private:
+  std::uint16_t handle_;
+  std::string path_;
+  std::uint16_t attributes_;
+  bool open_ = true;
+};
+
+// One program runs at a time: there is nobody to keep out.
+class NoLock final : public LockFile {
+ public:
+  Status try_lock() override { return Status::ok(); }
+  std::uint64_t owner() const override { return 0; }
+};
+
+// EXEC runs the command to its end before it returns.
+class FinishedCommand final : public RunningCommand {
+ public:
+  explicit FinishedCommand(int status) : status_(status) {}
+  int wait() override { return status_; }
+
+ private:
+  int status_;
+};
+
+class DosPlatform final : public Platform {
+ public:
+  ~DosPlatform() override { flush(); }
+
+  void print(std::string_view text) override { output_.append(text); }
+
+  // Every line end on the console is CR LF.
+  void flush() override {
+    std::string text;
+    text.reserve(output_.size() + output_.size() / 8);
+    for (char c : output_) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    output_.clear();
+    if (!dos::write(1, text.data(), text.size())) {
+      // Nowhere else to say it.
+    }
+  }
+
+  // The date, the time, and the date again: a run at midnight must not mix
+  // one day's date with the next day's time.
+  Status read_clock(LocalTime& now) override {
+    Registers date, time, again;
+    do {
+      date.ax = 0x2a00;
+      dos::int21(date);
+      time.ax = 0x2c00;
+      dos::int21(time);
+      again.ax = 0x2a00;
+      dos::int21(again);
+    } while (again.dx != date.dx);
+    now.year = date.cx;
+    now.month = date.dx >> 8;
+    now.day = date.dx & 0xff;
+    now.weekday = date.ax & 0xff;
+    now.hour = time.cx >> 8;
+    now.minute = time.cx & 0xff;
+    now.second = time.dx >> 8;
+    return Status::ok();
+  }
+
+  // The full path that DOS 3 and later leave after the environment.
+  std::string own_path(const std::string& argument_zero) override { return argument_zero; }
+  FileId program_id() override { return {}; }
+
+  std::uint64_t user() const override { return 0; }
+  bool names_ignore_case() const override { return true; }
+  std::string_view separators() const override { return "\\/"; }
+  std::size_t name_limit() const override { return 12; }
+  bool replaces_in_two_steps() const override { return true; }
+
+  Status inspect(const std::string& path, FileInfo& info) override {
+    info = FileInfo{};
+    const Registers attributes = call(0x4300, path.c_str());
+    if (attributes.carry) {
+      const Status status = failure(attributes);
+      return status.code() == Status::Code::missing ? Status::ok() : status;
+    }
+    info.permissions = attributes.cx;
+    if (attributes.cx & kDirectory) {
+      info.kind = FileInfo::Kind::directory;
+      return Status::ok();
+    }
+    // A device answers to any name (NUL, CON, whatever its extension).
+    const Registers opened = call(0x3d00, path.c_str());
+    if (opened.carry) return failure(opened);
+    info.kind = is_device(opened.ax) ? FileInfo::Kind::other : FileInfo::Kind::regular;
+    close_handle(opened.ax);
+    return Status::ok();
+  }
+
+  Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
+    content.clear();
+    FileInfo info;
+    if (Status looked = inspect(path, info); !looked.is_ok()) return looked;
+    if (info.kind == FileInfo::Kind::missing) return Status::missing(reason_of(2));
+    if (info.kind != FileInfo::Kind::regular) return Status::not_regular();
+    const Registers opened = call(0x3d00, path.c_str());
+    if (opened.carry) return failure(opened);
+    const std::uint16_t handle = opened.ax;
+    if (is_device(handle)) {
+      close_handle(handle);
+      return Status::not_regular();
+    }
+    content.resize(limit);
+    std::size_t got = 0;
+    Status status = Status::ok();
+    while (got < limit) {
+      Registers r;
+      r.ax = 0x3f00;
+      r.bx = handle;
+      r.cx = static_cast<std::uint16_t>(limit - got > 0x4000 ? 0x4000 : limit - got);
+      r.dx = dos::offset_of(&content[got]);
+      dos::int21(r);
+      if (r.carry) {
+        status = failure(r);
+        break;
+      }
+      if (r.ax == 0) break;
+      got += r.ax;
+    }
+    close_handle(handle);
+    content.resize(got);
+    return status;
+  }
+
+  // Create new file (DOS 3.0 and later): fails where the name exists.
+  Status create_file(const std::string& path, std::optional<std::uint32_t> permissions,
+                     std::unique_ptr<WritableFile>& file) override {
+    const Registers created = call(0x5b00, path.c_str(), 0, 0);
+    if (created.carry) {
+      const std::uint16_t code = error_of(created);
+      return Status::failed(reason_of(code));
+    }
+    const std::uint16_t attributes = permissions ? static_cast<std::uint16_t>(*permissions) : 0;
+    file = std::make_unique<DosFile>(created.ax, path, attributes);
+    return Status::ok();
+  }
+
+  Status remove_file(const std::string& path) override {
+    const Registers removed = call(0x4100, path.c_str());
+    return removed.carry ? failure(removed) : Status::ok();
+  }
+
+  // DOS cannot rename onto an existing file: the old one goes first. A read-
+  // only data file cannot go, and so cannot be written.
+  Status rename_file(const std::string& from, const std::string& to) override {
+    const Registers attributes = call(0x4300, to.c_str());
+    if (!attributes.carry && (attributes.cx & kReadOnly)) return Status::failed(reason_of(5));
+    if (Status removed = remove_file(to);
+        !removed.is_ok() && removed.code() != Status::Code::missing) {
+      return removed;
+    }
+    Registers r;
+    r.ax = 0x5600;
+    r.dx = dos::offset_of(from.c_str());
+    r.di = dos::offset_of(to.c_str());
+    dos::int21(r);
+    return r.carry ? failure(r) : Status::ok();
+  }
+
+  Status sync_directory(const std::string&) override { return Status::ok(); }
+
+  Status open_lock(const std::string&, std::unique_ptr<LockFile>& lock) override {
+    lock = std::make_unique<NoLock>();
+    return Status::ok();
+  }
+  void pause(std::chrono::milliseconds) override {}
+
+  // COMSPEC /C and the line, which the command tail limits to 126 characters.
+  Status start_command(const std::string& command_line, std::string& processor,
+                       std::unique_ptr<RunningCommand>& command) override {
+    processor = environment_variable("COMSPEC");
+    if (processor.empty()) processor = "\\COMMAND.COM";
+    const std::string arguments = " /C " + command_line;
+    if (arguments.size() > 126) return Status::failed("the command line is too long");
+    char tail[128];
+    tail[0] = static_cast<char>(arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i) tail[1 + i] = arguments[i];
+    tail[1 + arguments.size()] = '\r';
+
+    const std::uint16_t segment = dos::own_segment();
+    // The parameter block: the environment (0: ours), then far addresses of
+    // the tail and of the two FCBs in the program segment prefix.
+    std::uint16_t block[7] = {0, dos::offset_of(tail), segment, 0x5c, segment, 0x6c, segment};
+    if (const std::uint16_t error = dos::exec(processor.c_str(), block); error != 0) {
+      Registers r;
+      r.ax = error;
+      return Status::failed(reason_of(error_of(r)));
+    }
+    Registers code;
+    code.ax = 0x4d00;
+    dos::int21(code);
+    command = std::make_unique<FinishedCommand>(code.ax & 0xff);
+    return Status::ok();
+  }
+
+  std::string_view line_end() const override { return "\r\n"; }
+
+ private:
+  std::string output_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_system_platform() { return std::make_unique<DosPlatform>(); }
+
+// The runtime hands over the own path and the command tail as typed; the
+// core cuts the parameters from them as from a Windows command line.
+Invocation system_invocation(int argc, char** argv) {
+  std::string path = argc > 0 ? argv[0] : "";
+  std::string tail = argc > 1 ? argv[1] : "";
+  return {{path}, path + " " + tail};
+}
+
+}  // namespace weekrun
