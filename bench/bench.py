@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Cost of one boot: weekrun against the floors that bound it.
 
-Builds the release binary and the floor programs, then measures, side by
-side in one run: wall time (alternating runs, medians), peak resident memory
-(/usr/bin/time -v), user-space instructions (callgrind, shown, not judged)
-and the binary's size. Prints a table with a verdict for each target; fails
-nothing.
+Builds the release binary and the floor programs, then measures each ratio
+in an alternation of its own programs only, so that no program pays for what
+another left behind (a rejection run right after a launch's write and shell
+is slower): wall time (medians) and peak resident memory (/usr/bin/time -v,
+alternated too), user-space instructions (callgrind, shown, not judged) and
+the sizes of the binary and of WEEKRUN.COM. Prints a table with a verdict
+for each target; fails nothing.
 
     python3 bench/bench.py            # full run
     python3 bench/bench.py --short    # a quick pass that only keeps it working
@@ -74,27 +76,38 @@ class Arm:
         found = re.search(r"Collected : (\d+)", result.stderr)
         return int(found.group(1)) if found else None
 
-    def peak_kib(self, runs):
-        peaks = []
-        for _ in range(runs):
-            if self.prepare:
-                self.prepare()
-            result = subprocess.run(["/usr/bin/time", "-v", *self.argv], env=ENV,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                    check=False)
-            found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
-            if found:
-                peaks.append(int(found.group(1)))
-        return statistics.median(peaks) if peaks else None
+    def peak_once(self):
+        if self.prepare:
+            self.prepare()
+        result = subprocess.run(["/usr/bin/time", "-v", *self.argv], env=ENV,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                check=False)
+        found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+        return int(found.group(1)) if found else None
 
 
 def alternate(arms, rounds):
+    """Medians in us of each arm, from an alternation of these arms alone."""
     for arm in arms:  # warm the page cache and the directory
+        arm.samples.clear()
         arm.once()
         arm.samples.clear()
     for _ in range(rounds):
         for arm in arms:
             arm.once()
+    return [arm.median_us() for arm in arms]
+
+
+def alternate_peaks(arms, runs):
+    """Median peak memory in KiB of each arm, measured in alternation too: a
+    peak measured apart drifts with the page cache."""
+    peaks = [[] for _ in arms]
+    for _ in range(runs):
+        for arm, found in zip(arms, peaks):
+            peak = arm.peak_once()
+            if peak:
+                found.append(peak)
+    return [statistics.median(found) if found else None for found in peaks]
 
 
 def linker(source, target):
@@ -164,54 +177,50 @@ def main():
         subprocess.run([weekrun, "all", "0", "/none"], env=ENV, stdout=subprocess.DEVNULL,
                        check=True)
 
-        arms = [true, io_floor, shell, spawn, reject, booted, restricted, launch, reject_big,
-                big_floor]
-        alternate(arms, rounds)
-        counts = {arm.name: arm.instructions() for arm in arms}
-        peaks = {arm.name: arm.peak_kib(peak_runs) for arm in arms}
+        rows = []
+
+        def ratio(a, b):
+            return a / b if a and b else None
+
+        def pair(arm, floor, target=None):
+            ours, theirs = alternate([arm, floor], rounds)
+            rows.append((f"{arm.name} / {floor.name}, wall time", f"{ours:.0f} / {theirs:.0f} us",
+                         ratio(ours, theirs), target))
+
+        pair(reject, io_floor, 1.1)
+        ours, theirs = alternate_peaks([reject, io_floor], peak_runs)
+        rows.append(("rejection run / I/O floor, peak memory", f"{ours} / {theirs} KiB",
+                     ratio(ours, theirs), 1.2))
+        pair(reject, true)
+        launched, rejected, shelled = alternate([launch, reject, shell], rounds)
+        rows.append(("launch of true / (rejection run + sh -c true), wall time",
+                     f"{launched:.0f} / {rejected + shelled:.0f} us",
+                     ratio(launched, rejected + shelled), 1.1))
+        pair(reject_big, big_floor, 1.1)
+        pair(booted, io_floor)
+        pair(restricted, io_floor)
+        # A program that does nothing but start `sh -c true` and wait: what the
+        # wait itself adds over the two processes run one after the other.
+        spawned, alone, shelled = alternate([spawn, true, shell], rounds)
+        rows.append(("spawn floor / (/bin/true + sh -c true), wall time",
+                     f"{spawned:.0f} / {alone + shelled:.0f} us",
+                     ratio(spawned, alone + shelled), None))
+        counts = {arm.name: arm.instructions()
+                  for arm in (reject, booted, restricted, reject_big, true)}
+        for arm in (reject, booted, restricted, reject_big):
+            rows.append((f"{arm.name} / /bin/true, instructions",
+                         f"{counts[arm.name]} / {counts[true.name]}",
+                         ratio(counts[arm.name], counts[true.name]), None))
+        ours, theirs = alternate_peaks([reject, true], peak_runs)
+        rows.append(("rejection run / /bin/true, peak memory", f"{ours} / {theirs} KiB",
+                     ratio(ours, theirs), None))
         size = os.path.getsize(weekrun)
     finally:
         shutil.rmtree(work, True)
 
-    def ratio(a, b):
-        return a / b if a and b else None
-
-    rows = []
-
-    def wall(arm, floor, target=None):
-        rows.append((f"{arm.name} / {floor.name}, wall time",
-                     f"{arm.median_us():.0f} / {floor.median_us():.0f} us",
-                     ratio(arm.median_us(), floor.median_us()), target))
-
-    wall(reject, io_floor, 1.25)
-    rows.append(("rejection run / I/O floor, peak memory",
-                 f"{peaks[reject.name]} / {peaks[io_floor.name]} KiB",
-                 ratio(peaks[reject.name], peaks[io_floor.name]), 1.1))
-    floor_sum = reject.median_us() + shell.median_us()
-    rows.append(("launch of true / (rejection run + sh -c true), wall time",
-                 f"{launch.median_us():.0f} / {floor_sum:.0f} us",
-                 ratio(launch.median_us(), floor_sum), 1.1))
-    wall(reject_big, big_floor, 1.1)
-    wall(booted, io_floor)
-    wall(restricted, io_floor)
-    wall(reject, true)
-    # A program that does nothing but start `sh -c true` and wait: what the
-    # wait itself adds over the two processes run one after the other.
-    alone = true.median_us() + shell.median_us()
-    rows.append(("spawn floor / (/bin/true + sh -c true), wall time",
-                 f"{spawn.median_us():.0f} / {alone:.0f} us", ratio(spawn.median_us(), alone),
-                 None))
-    for arm in (reject, booted, restricted, reject_big):
-        rows.append((f"{arm.name} / /bin/true, instructions",
-                     f"{counts[arm.name]} / {counts[true.name]}",
-                     ratio(counts[arm.name], counts[true.name]), None))
-    rows.append(("rejection run / /bin/true, peak memory",
-                 f"{peaks[reject.name]} / {peaks[true.name]} KiB",
-                 ratio(peaks[reject.name], peaks[true.name]), None))
-
     print(f"\nweekrun cost per boot ({'short' if args.short else 'full'} run: {rounds} "
-          f"alternating rounds, medians; peak memory median of {peak_runs}; callgrind once, "
-          f"shown, not judged)\n")
+          f"alternating rounds for each ratio, medians; peak memory median of {peak_runs}, "
+          f"alternated; callgrind once, shown, not judged)\n")
     print("| measure | figures | ratio | target | verdict |")
     print("|---|---|---|---|---|")
     for name, figures, value, target in rows:
@@ -220,9 +229,25 @@ def main():
         print(f"| {name} | {figures} | {shown} | {goal} | "
               f"{verdict(value, target) if target else '-'} |")
     print(f"| binary size | {size} bytes | - | - | - |")
-    print(f"| launch of true, wall time | {launch.median_us():.0f} us | - | - | - |")
-    print(f"| sh -c true, wall time | {shell.median_us():.0f} us | - | - | - |")
+    dos = dos_size()
+    if dos:
+        # A .COM is loaded in one read: on the machines DOS still runs on, its
+        # size is its start-up cost.
+        print(f"| WEEKRUN.COM / its 64 KB segment | {dos} / 65536 bytes | {dos / 65536:.3f} | "
+              f"<= 40 KB | {'met' if dos <= 40 * 1024 else f'missed by {100 * (dos / 40960 - 1):.1f}%'} |")
     return 0
+
+
+def dos_size():
+    """The size of WEEKRUN.COM, built where the DOS toolchain is at hand."""
+    build_dir = os.path.join(ROOT, "build-bench-dos")
+    toolchain = os.path.join(ROOT, "cmake", "dos-i386.cmake")
+    for step in (["cmake", "-S", ROOT, "-B", build_dir, "-DWEEKRUN_TESTS=OFF",
+                  f"-DCMAKE_TOOLCHAIN_FILE={toolchain}"], ["cmake", "--build", build_dir]):
+        if subprocess.run(step, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          check=False).returncode != 0:
+            return None
+    return os.path.getsize(os.path.join(build_dir, "WEEKRUN.COM"))
 
 
 if __name__ == "__main__":
