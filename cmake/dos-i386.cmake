@@ -16,4 +16,4 @@ set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -f
 -mregparm=3 -mpreferred-stack-boundary=2 -fno-inline-small-functions -fno-partial-inlining \
 -fno-ipa-cp -fno-ipa-sra -fno-unroll-loops -fno-tree-loop-distribute-patterns")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -Wl,--gc-sections -Wl,--build-id=none")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments")

@@ -36,3 +36,4 @@ _start:
 dos_critical_error:
         movb    $3, %al
         iret
+        .section .note.GNU-stack, "", @progbits

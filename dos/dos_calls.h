@@ -27,6 +27,15 @@ std::uint16_t offset_of(T* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// An object at a fixed offset of the segment (the program segment prefix
+// lies at 0), hidden from the compiler, which would take offset 0 for null.
+template <typename T>
+T* at_offset(std::uint16_t offset) {
+  T* p;
+  asm("" : "=r"(p) : "0"(static_cast<std::uintptr_t>(offset)));
+  return p;
+}
+
 // Installs the critical-error handler that fails the call.
 void fail_critical_errors();
 

@@ -169,7 +169,7 @@ std::int64_t __moddi3(std::int64_t n, std::int64_t d) { return n - __divdi3(n, d
   static char tail[128];
   // The prefix lies at offset 0 of the segment: the environment's segment at
   // 2Ch, the tail's length at 80h and its text from 81h.
-  const std::uint16_t environment = *reinterpret_cast<const volatile std::uint16_t*>(0x2c);
+  const std::uint16_t environment = *dos::at_offset<const std::uint16_t>(0x2c);
   std::uint16_t i = 0;
   while (dos::far_byte(environment, i) || dos::far_byte(environment, i + 1)) ++i;
   i += 4;  // the two zero bytes, and the count of strings that follow
@@ -177,7 +177,7 @@ std::int64_t __moddi3(std::int64_t n, std::int64_t d) { return n - __divdi3(n, d
     path[n] = static_cast<char>(dos::far_byte(environment, i));
     if (!path[n]) break;
   }
-  const auto* typed = reinterpret_cast<const volatile unsigned char*>(0x80);
+  const auto* typed = dos::at_offset<const unsigned char>(0x80);
   const std::size_t length = typed[0] < 127 ? typed[0] : 126;
   for (std::size_t n = 0; n < length; ++n) tail[n] = static_cast<char>(typed[1 + n]);
   char* argv[] = {path, tail, nullptr};

@@ -85,7 +85,7 @@ bool is_device(std::uint16_t handle) {
 
 // The value of an environment variable, from the environment's own segment.
 std::string environment_variable(const char* name) {
-  const std::uint16_t environment = *reinterpret_cast<const volatile std::uint16_t*>(0x2c);
+  const std::uint16_t environment = *dos::at_offset<const std::uint16_t>(0x2c);
   std::uint16_t i = 0;
   while (dos::far_byte(environment, i)) {
     std::string entry;
