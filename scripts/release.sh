@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds every package from a clean tree of the last commit into dist/ and
+# prints what it made: the Debian package (and its ARM64 build where the
+# cross compiler is installed), the Windows zip and the FreeDOS package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+version=$(sed -n 's/^project(weekrun VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist=$root/dist
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$dist"
+mkdir -p "$dist"
+
+# A clean tree: what is committed, nothing built or left over.
+git archive --format=tar --prefix=weekrun-"$version"/ HEAD | tar -x -C "$work"
+src=$work/weekrun-$version
+jobs=$(nproc)
+
+crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
+
+echo "== Debian package"
+(cd "$src" && dpkg-buildpackage -us -uc -b >"$work/deb.log" 2>&1) ||
+  { tail -40 "$work/deb.log"; exit 1; }
+if command -v aarch64-linux-gnu-g++ >/dev/null; then
+  echo "== Debian package for ARM64"
+  # The cross compiler is all it needs (-d: no check for a cross tool chain
+  # package); the tests run under qemu in the project's test command.
+  (cd "$src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -aarm64 -us -uc -b -d \
+    >"$work/deb-arm64.log" 2>&1) ||
+    { tail -40 "$work/deb-arm64.log"; exit 1; }
+fi
+cp "$work"/weekrun_"$version"-*_*.deb "$dist"/
+
+echo "== Windows zip"
+cmake -S "$src" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DWEEKRUN_TESTS=OFF >/dev/null
+cmake --build "$work/windows" -j"$jobs" >/dev/null
+folder=$work/zip/weekrun-$version
+mkdir -p "$folder/examples"
+cp "$work/windows/weekrun.exe" "$folder/"
+crlf "$src/README.md" "$folder/README.txt"
+crlf "$src/LICENSE" "$folder/LICENSE.txt"
+for script in "$src"/examples/windows/*.cmd; do crlf "$script" "$folder/examples/$(basename "$script")"; done
+(cd "$work/zip" && zip -qrX "$dist/weekrun-$version-windows-x86_64.zip" "weekrun-$version")
+
+echo "== FreeDOS package"
+cmake -S "$src" -B "$work/dos" -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake -DWEEKRUN_TESTS=OFF >/dev/null
+cmake --build "$work/dos" >/dev/null
+package=$work/freedos
+mkdir -p "$package/APPINFO" "$package/BIN" "$package/DOC/WEEKRUN"
+cp "$work/dos/WEEKRUN.COM" "$package/BIN/"
+crlf "$src/README.md" "$package/DOC/WEEKRUN/README.TXT"
+crlf "$src/LICENSE" "$package/DOC/WEEKRUN/LICENSE.TXT"
+crlf "$src/examples/dos/AUTOEXEC.BAT" "$package/DOC/WEEKRUN/AUTOEXEC.BAT"
+entered=$(git log -1 --format=%cs HEAD)
+crlf /dev/stdin "$package/APPINFO/WEEKRUN.LSM" <<LSM
+Begin3
+Title:          WEEKRUN
+Version:        $version
+Entered-date:   $entered
+Description:    Runs a command at boot on chosen days, once a day, outside set hours
+Summary:        Runs a command from AUTOEXEC.BAT on chosen days and hours
+Keywords:       autoexec, boot, schedule, weekday, startup
+Author:         The WEEKRUN authors
+Maintained-by:  The WEEKRUN authors
+Platforms:      DOS (a 386 or later, DOS 3.3 or later)
+Copying-policy: MIT
+End
+LSM
+(cd "$package" && zip -qrX "$dist/WEEKRUN.ZIP" APPINFO BIN DOC)
+
+echo "== made in dist/"
+(cd "$dist" && ls -l)
