@@ -21,15 +21,18 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=Release
+# CI turns every warning into an error (WEEKRUN_WERROR=ON).
+werror=-DWEEKRUN_WERROR=${WEEKRUN_WERROR:-OFF}
+
+build_and_test build -DCMAKE_BUILD_TYPE=Release "$werror"
 build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DWEEKRUN_SANITIZE=ON
 build_and_test build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWEEKRUN_FUZZ=ON -DWEEKRUN_TESTS=OFF \
   -DWEEKRUN_FUZZ_SECONDS="${WEEKRUN_FUZZ_SECONDS:-30}"
 
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$werror"
 
-build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake "$werror"
 file build-arm64/weekrun | grep -q "ARM aarch64"
 
 build_and_test build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake

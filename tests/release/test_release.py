@@ -1,0 +1,177 @@
+"""The packages that scripts/release.sh made, checked as their users get
+them: the Debian package through lintian and unpacked (never installed on
+this machine), the Windows zip and the FreeDOS package listed and unpacked,
+and each program run once on a real example (Wine and DOSBox for the zips).
+
+    python3 tests/release/test_release.py dist
+"""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from dosbox_session import Session  # noqa: E402
+
+DIST = None
+VERSION = re.search(r"project\(weekrun VERSION ([0-9.]+)",
+                    open(os.path.join(ROOT, "CMakeLists.txt")).read()).group(1)
+EIGHT_THREE = re.compile(r"[A-Z0-9_#$~!-]{1,8}(\.[A-Z0-9_#$~!-]{1,3})?")
+# $LIB: the loader's own library directory, whatever other builds multiarch added.
+FAKETIME = (["/usr/$LIB/faketime/libfaketime.so.1"]
+            if glob.glob("/usr/lib/*/faketime/libfaketime.so.1") else [])
+
+
+def is_crlf(data):
+    return data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n")
+
+
+class Work(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="weekrun-release-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def package(self, pattern):
+        found = glob.glob(os.path.join(DIST, pattern))
+        self.assertEqual(len(found), 1, pattern)
+        return found[0]
+
+
+class DebianPackage(Work):
+    def test_lintian_finds_no_error_no_warning_and_no_hardening_tag(self):
+        deb = self.package(f"weekrun_{VERSION}-1_amd64.deb")
+        report = subprocess.run(["lintian", "-I", deb], capture_output=True, text=True,
+                                check=False).stdout
+        tags = [line for line in report.splitlines() if re.match(r"[EWI]: ", line)]
+        self.assertEqual([t for t in tags if t.startswith(("E:", "W:")) or "hardening" in t], [],
+                         report)
+
+    def test_it_holds_the_program_its_manual_page_and_its_documents_and_nothing_else(self):
+        deb = self.package(f"weekrun_{VERSION}-1_amd64.deb")
+        listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
+                                 check=True).stdout
+        files = {line.split()[-1].lstrip(".") for line in listing.splitlines()
+                 if not line.startswith("d")}
+        for expected in ("/usr/bin/weekrun", "/usr/share/man/man1/weekrun.1.gz",
+                         "/usr/share/doc/weekrun/README.md.gz", "/usr/share/doc/weekrun/copyright",
+                         "/usr/share/doc/weekrun/examples/systemd/weekly-scan.service",
+                         "/usr/share/doc/weekrun/examples/readonly-usr/setup.sh"):
+            self.assertIn(expected, files)
+        allowed = ("/usr/bin/weekrun", "/usr/share/doc/weekrun/", "/usr/share/man/man1/",
+                   "/usr/share/lintian/overrides/weekrun")
+        self.assertEqual([f for f in files if not f.startswith(allowed)], [])
+        scripts = subprocess.run(["dpkg-deb", "-e", deb, os.path.join(self.dir, "control")],
+                                 check=True)
+        self.assertEqual(scripts.returncode, 0)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "control"))),
+                         ["control", "md5sums"])  # nothing runs at install time
+
+    @unittest.skipUnless(FAKETIME, "faketime is not installed")
+    def test_the_unpacked_program_runs_a_real_example(self):
+        deb = self.package(f"weekrun_{VERSION}-1_amd64.deb")
+        subprocess.run(["dpkg-deb", "-x", deb, self.dir], check=True)
+        program = os.path.join(self.dir, "usr", "bin", "weekrun")
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME[0], FAKETIME="1991-06-03 08:15:42")
+        run = subprocess.run([program, "mon", "1", "/n0900-1400", "echo", "scanned"], env=env,
+                             capture_output=True, check=False)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(run.stdout.endswith(b"mon,1,/n0900-1400,echo scanned\n" + NOT_FOUND +
+                                            b"scanned\n"), run.stdout)
+        with open(program + ".DAT", "rb") as f:
+            self.assertEqual(f.read(), b"mon\n03\njun\n08\n15\n1991\n")
+
+    def test_the_arm64_package_holds_an_arm64_program(self):
+        found = glob.glob(os.path.join(DIST, f"weekrun_{VERSION}-1_arm64.deb"))
+        if not found:
+            self.skipTest("no ARM64 package was made (no cross compiler)")
+        subprocess.run(["dpkg-deb", "-x", found[0], self.dir], check=True)
+        kind = subprocess.run(["file", os.path.join(self.dir, "usr", "bin", "weekrun")],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertIn("ARM aarch64", kind)
+
+
+NOT_FOUND = (b"\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
+             b"\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n")
+
+
+class WindowsZip(Work):
+    def test_it_holds_the_program_the_texts_in_crlf_and_the_examples(self):
+        folder = f"weekrun-{VERSION}/"
+        with zipfile.ZipFile(self.package(f"weekrun-{VERSION}-windows-x86_64.zip")) as z:
+            names = sorted(n for n in z.namelist() if not n.endswith("/"))
+            self.assertEqual(names, [folder + n for n in (
+                "LICENSE.txt", "README.txt", "examples/create-task.cmd", "examples/startup.cmd",
+                "weekrun.exe")])
+            for name in names:
+                if not name.endswith(".exe"):
+                    self.assertTrue(is_crlf(z.read(name)), name)
+            self.assertTrue(z.read(folder + "weekrun.exe").startswith(b"MZ"))
+
+    @unittest.skipUnless(shutil.which("wine"), "wine is not installed")
+    def test_the_unpacked_program_runs_under_wine(self):
+        with zipfile.ZipFile(self.package(f"weekrun-{VERSION}-windows-x86_64.zip")) as z:
+            z.extractall(self.dir)
+        program = os.path.join(self.dir, f"weekrun-{VERSION}", "weekrun.exe")
+        env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                   WINEPREFIX=os.path.join(self.dir, "prefix"))
+        run = subprocess.run(["wine", program, "any", "0", "/none", "echo", "hello"], env=env,
+                             capture_output=True, timeout=300, check=False)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(run.stdout.endswith(b"any,0,/none,echo hello\r\n" +
+                                            NOT_FOUND.replace(b"\n", b"\r\n") + b"hello\r\n"),
+                        run.stdout)
+        self.assertTrue(os.path.exists(os.path.join(self.dir, f"weekrun-{VERSION}", "weekrun.DAT")))
+
+
+class FreeDosPackage(Work):
+    def test_it_has_the_freedos_layout_in_upper_case_8_3_names(self):
+        with zipfile.ZipFile(self.package("WEEKRUN.ZIP")) as z:
+            names = sorted(n for n in z.namelist() if not n.endswith("/"))
+            self.assertEqual(names, ["APPINFO/WEEKRUN.LSM", "BIN/WEEKRUN.COM",
+                                     "DOC/WEEKRUN/AUTOEXEC.BAT", "DOC/WEEKRUN/LICENSE.TXT",
+                                     "DOC/WEEKRUN/README.TXT"])
+            for name in z.namelist():
+                for part in name.rstrip("/").split("/"):
+                    self.assertRegex(part, EIGHT_THREE)
+                    self.assertTrue(EIGHT_THREE.fullmatch(part), name)
+            for name in names:
+                if not name.endswith(".COM"):
+                    self.assertTrue(is_crlf(z.read(name)), name)
+            lsm = z.read("APPINFO/WEEKRUN.LSM").decode()
+            for field in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+                          "Platforms", "Copying-policy"):
+                self.assertRegex(lsm, rf"(?m)^{field}:\s+\S")
+            self.assertRegex(lsm, rf"(?m)^Version:\s+{re.escape(VERSION)}\r$")
+            self.assertRegex(lsm, r"(?m)^Platforms:\s+DOS")
+            self.assertTrue(lsm.startswith("Begin3\r\n") and lsm.endswith("End\r\n"))
+
+    @unittest.skipUnless(shutil.which("dosbox"), "dosbox is not installed")
+    def test_the_unpacked_program_runs_under_dosbox(self):
+        with zipfile.ZipFile(self.package("WEEKRUN.ZIP")) as z:
+            z.extractall(self.dir)
+        setclock = os.environ.get("WEEKRUN_SETCLOCK")
+        if not setclock:
+            self.skipTest("WEEKRUN_SETCLOCK names no SETCLOCK.COM")
+        session = Session(os.path.join(self.dir, "BIN", "WEEKRUN.COM"), setclock)
+        self.addCleanup(session.cleanup)
+        step = session.job("JOB").run("1991 06 03 08 15 42", "MON 1 /n0900-1400 ECHO scanned")
+        session.start()
+        self.assertEqual(step.status, 0)
+        self.assertTrue(step.output.endswith(b"mon,1,/n0900-1400,ECHO scanned\r\n" +
+                                             NOT_FOUND.replace(b"\n", b"\r\n") + b"scanned\r\n"),
+                        step.output)
+        self.assertEqual(step.data, b"mon\r\n03\r\njun\r\n08\r\n15\r\n1991\r\n")
+
+
+if __name__ == "__main__":
+    DIST = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
