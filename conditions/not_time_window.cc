@@ -6,12 +6,12 @@ namespace weekrun {
 namespace {
 
 constexpr char kExample[] = "\n start with a `/n', followed by two, four digit times";
-constexpr char kMilitaryTime[] =
-    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
+constexpr char kMilitaryTime[] = "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
 
 Verdict not_time_text() {
-  return Verdict::rejected(std::string("\n\n Invalid NOT-TIME Switch.  A valid not-time switch must") +
-                           kExample + kMilitaryTime);
+  return Verdict::rejected(
+      std::string("\n\n Invalid NOT-TIME Switch.  A valid not-time switch must") + kExample +
+      kMilitaryTime);
 }
 
 // The digit text differs from the time text only by the "kin" of its last line.

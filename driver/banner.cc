@@ -20,7 +20,8 @@ void print_usage(Console& console) {
   console.print("   Where number is `1' if you only want the program to execute on the\n");
   console.print("      first bootup of the day, or `0' to disregard the number of boots.\n");
   console.print("   Where /n_time-time is a`/n' immediately followed by time range,\n");
-  console.print("      in military time, that the program should NOT execute (eg., /n0900-1400).\n");
+  console.print(
+      "      in military time, that the program should NOT execute (eg., /n0900-1400).\n");
   console.print("      Enter '/none' if there are no hour limitations.\n");
   console.print("   Where program_path_&_name is the full path and name of the file you\n");
   console.print("      want executed (eg., c:\\util\\virus\\virscan).\n\n");

@@ -38,8 +38,8 @@ struct FileId {
 struct FileInfo {
   enum class Kind { missing, regular, link, directory, other };
   Kind kind = Kind::missing;
-  std::uint64_t owner = 0;         // of the name itself (a link's own owner)
-  std::uint32_t permissions = 0;   // the 0777 bits, where the system has them
+  std::uint64_t owner = 0;          // of the name itself (a link's own owner)
+  std::uint32_t permissions = 0;    // the 0777 bits, where the system has them
   bool writable_by_others = false;  // by its group or by everyone
   bool sticky = false;              // a directory whose entries only their owners may move
   FileId id;

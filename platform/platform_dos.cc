@@ -18,27 +18,48 @@ constexpr std::uint16_t kKeptAttributes = 0x26;  // hidden, system, archive
 // DOS's own error codes in words.
 std::string reason_of(std::uint16_t code) {
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 4: return "Too many open files";
-    case 5: return "Access denied";
-    case 6: return "Invalid handle";
-    case 8: return "Insufficient memory";
-    case 11: return "Invalid format";
-    case 15: return "Invalid drive";
-    case 19: return "Write-protected disk";
-    case 21: return "Drive not ready";
-    case 23: return "Data error";
-    case 25: return "Seek error";
-    case 27: return "Sector not found";
-    case 29: return "Write fault";
-    case 30: return "Read fault";
-    case 31: return "General failure";
-    case 32: return "Sharing violation";
-    case 33: return "Lock violation";
-    case 39: return "Disk full";
-    case 80: return "File exists";
-    default: return "DOS error " + std::to_string(code);
+    case 2:
+      return "File not found";
+    case 3:
+      return "Path not found";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "Access denied";
+    case 6:
+      return "Invalid handle";
+    case 8:
+      return "Insufficient memory";
+    case 11:
+      return "Invalid format";
+    case 15:
+      return "Invalid drive";
+    case 19:
+      return "Write-protected disk";
+    case 21:
+      return "Drive not ready";
+    case 23:
+      return "Data error";
+    case 25:
+      return "Seek error";
+    case 27:
+      return "Sector not found";
+    case 29:
+      return "Write fault";
+    case 30:
+      return "Read fault";
+    case 31:
+      return "General failure";
+    case 32:
+      return "Sharing violation";
+    case 33:
+      return "Lock violation";
+    case 39:
+      return "Disk full";
+    case 80:
+      return "File exists";
+    default:
+      return "DOS error " + std::to_string(code);
   }
 }
 

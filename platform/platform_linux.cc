@@ -38,8 +38,7 @@ std::string current_directory() {
 }
 
 std::string join(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory.back() == '/' ? directory + name
-                                                      : directory + '/' + name;
+  return directory.empty() || directory.back() == '/' ? directory + name : directory + '/' + name;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -310,7 +309,8 @@ class LinuxPlatform final : public Platform {
     // An existing lock opens where the directory cannot be written (a
     // read-only /usr whose set-up made it); a missing one is made.
     FileDescriptor file(open(path.c_str(), kFlags));
-    if (!file.valid() && errno == ENOENT) file.reset(open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+    if (!file.valid() && errno == ENOENT)
+      file.reset(open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
     if (!file.valid() && errno == EEXIST) file.reset(open(path.c_str(), kFlags));
     if (!file.valid()) {
       return errno == ELOOP || errno == EISDIR ? Status::not_regular() : failure(errno);
@@ -360,8 +360,8 @@ class LinuxPlatform final : public Platform {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, kShell, &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

@@ -6,12 +6,14 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+// After windows.h, which they build on.
 #include <shellapi.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <winioctl.h>
 
 #include "platform/system_platform.h"
 #include "platform/unique_handle.h"
@@ -21,8 +23,8 @@ namespace {
 
 std::wstring widen(std::string_view text) {
   if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
   return wide;
@@ -45,8 +47,8 @@ std::string reason_of(DWORD error) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string reason = length ? narrow(std::wstring_view(buffer, length))
-                              : "system error " + std::to_string(error);
+  std::string reason =
+      length ? narrow(std::wstring_view(buffer, length)) : "system error " + std::to_string(error);
   if (buffer) LocalFree(buffer);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == '.' || reason.back() == ' ')) {
@@ -85,8 +87,8 @@ bool read_link(const std::wstring& path, std::string& target) {
   if (!file.valid()) return false;
   alignas(ULONG) unsigned char buffer[16 * 1024];
   DWORD got = 0;
-  if (!DeviceIoControl(file.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
-                       &got, nullptr) ||
+  if (!DeviceIoControl(file.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &got,
+                       nullptr) ||
       got < sizeof(ReparseData)) {
     return false;
   }
@@ -114,10 +116,10 @@ bool read_link(const std::wstring& path, std::string& target) {
 FileId id_of(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) return {};
-  return {information.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-              information.nFileIndexLow,
-          true};
+  return {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
+      true};
 }
 
 // What lies at a name, a link not followed: a disk file, as against a
@@ -243,8 +245,9 @@ class WindowsPlatform final : public Platform {
     std::size_t left = text.size();
     while (left > 0) {
       DWORD written = 0;
-      if (!WriteFile(out, data, static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20)),
-                     &written, nullptr) || written == 0) {
+      if (!WriteFile(out, data, static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20)), &written,
+                     nullptr) ||
+          written == 0) {
         return;
       }
       data += written;
@@ -272,8 +275,8 @@ class WindowsPlatform final : public Platform {
   }
 
   FileId program_id() override {
-    const UniqueHandle file(CreateFileW(module_path().c_str(), 0, kShareAll, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
+    const UniqueHandle file(
+        CreateFileW(module_path().c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     return file.valid() ? id_of(file.get()) : FileId{};
   }
 
@@ -296,10 +299,9 @@ class WindowsPlatform final : public Platform {
       return Status::missing(reason_of(ERROR_FILE_NOT_FOUND));
     }
     if (info.kind != FileInfo::Kind::regular) return Status::not_regular();
-    const UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                        OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr));
+    const UniqueHandle file(
+        CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) {
       const DWORD error = GetLastError();
       return is_missing(error) ? Status::missing(reason_of(error)) : failure(error);
@@ -350,8 +352,8 @@ class WindowsPlatform final : public Platform {
       return Status::not_regular();
     }
     UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                                  OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
     if (!file.valid()) return failure(GetLastError());
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
     lock = std::make_unique<WindowsLockFile>(std::move(file));
@@ -409,8 +411,8 @@ class WindowsPlatform final : public Platform {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(processor, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(processor, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
       return false;
     }
     CloseHandle(process.hThread);

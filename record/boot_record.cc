@@ -15,8 +15,7 @@ bool is_white_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-Replacement write_record(Platform& platform, const DataFile& data_file,
-                         const BootRecord& record) {
+Replacement write_record(Platform& platform, const DataFile& data_file, const BootRecord& record) {
   return replace_file(platform, data_file.target, format_boot_record(record, platform.line_end()));
 }
 
@@ -57,8 +56,8 @@ BootRecord parse_boot_record(std::string_view text) {
 
 std::string format_boot_record(const BootRecord& record, std::string_view line_end) {
   std::string text;
-  for (const std::string* field : {&record.day_name, &record.date, &record.month,
-                                   &record.hour, &record.minute, &record.year}) {
+  for (const std::string* field : {&record.day_name, &record.date, &record.month, &record.hour,
+                                   &record.minute, &record.year}) {
     text += *field;
     text += line_end;
   }
@@ -91,10 +90,9 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
 
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
                          const ClockSnapshot& snapshot, const BootRecord& loaded) {
-  const Replacement written = write_record(
-      platform, data_file,
-      {snapshot.day_name, snapshot.date, snapshot.month, snapshot.hour, snapshot.minute,
-       snapshot.year});
+  const Replacement written = write_record(platform, data_file,
+                                           {snapshot.day_name, snapshot.date, snapshot.month,
+                                            snapshot.hour, snapshot.minute, snapshot.year});
   if (written.status.is_ok()) return Verdict::go_on();
   // A run that ends here launches nothing, so it must not use up the day.
   if (written.in_place) (void)restore_boot_record(platform, data_file, loaded);

@@ -8,7 +8,9 @@ namespace weekrun {
 Verdict BootRecordLock::acquire(const DataFile& data_file) {
   const std::string what = "lock the data file " + data_file.path;
   const std::string name = sibling_name(platform_, data_file.path, Sibling::lock);
-  const auto trusted = [this](std::uint64_t owner) { return owner == 0 || owner == platform_.user(); };
+  const auto trusted = [this](std::uint64_t owner) {
+    return owner == 0 || owner == platform_.user();
+  };
 
   // A data file whose name the system cannot take gets its reason before
   // a lock is made for it.

@@ -21,10 +21,9 @@ void append_number(std::string& line, int value, int width) {
 }
 
 bool in_range(const LocalTime& t) {
-  return t.weekday >= 0 && t.weekday <= 6 && t.month >= 1 && t.month <= 12 &&
-         t.day >= 1 && t.day <= 31 && t.hour >= 0 && t.hour <= 23 &&
-         t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 60 &&
-         t.year >= 0;
+  return t.weekday >= 0 && t.weekday <= 6 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= 31 && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
+         t.second >= 0 && t.second <= 60 && t.year >= 0;
 }
 
 }  // namespace

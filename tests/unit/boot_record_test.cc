@@ -140,8 +140,8 @@ TEST(SaveBootRecord, EachFailedStepLeavesTheOldRecordAndNoTemporaryFile) {
     const Verdict saved = save_boot_record(platform, kFile, snapshot_of({1991, 6, 3, 8, 20, 0, 1}),
                                            parse_boot_record(kFriday));
     EXPECT_EQ(saved.outcome(), Verdict::Outcome::failed) << c.step;
-    EXPECT_EQ(saved.text(), "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: " +
-                                c.named + "Input/output error.  Program WEEKRUN halted. \n\n")
+    EXPECT_EQ(saved.text(), "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: " + c.named +
+                                "Input/output error.  Program WEEKRUN halted. \n\n")
         << c.step;
     EXPECT_EQ(platform.files[kPath], kFriday) << c.step;
     EXPECT_EQ(platform.files.count(temporary), 0u) << c.step;
@@ -177,7 +177,8 @@ TEST(SiblingName, StaysWithinTheSystemsLimitForOneName) {
   FakePlatform dos;  // eight, a dot, three
   dos.longest_name = 12;
   dos.separator_characters = "\\/";
-  EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKRUN.DAT", Sibling::temporary), "C:\\UTIL\\WEEKRUN.$$$");
+  EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKRUN.DAT", Sibling::temporary),
+            "C:\\UTIL\\WEEKRUN.$$$");
   EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKR#2.DAT", Sibling::lock), "C:\\UTIL\\WEEKR#2.LCK");
 }
 

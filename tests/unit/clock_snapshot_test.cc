@@ -20,15 +20,45 @@ TEST(ClockSnapshot, BuildsTheTimeLineAndFields) {
     const char* minute;
     const char* year;
   } cases[] = {
-      {{1991, 6, 3, 8, 15, 42, 1}, "mon jun 03 08:15:42 1991\n", "mon", "03", "jun", "08", "15",
+      {{1991, 6, 3, 8, 15, 42, 1},
+       "mon jun 03 08:15:42 1991\n",
+       "mon",
+       "03",
+       "jun",
+       "08",
+       "15",
        "1991"},
-      {{1991, 6, 18, 7, 30, 5, 2}, "tue jun 18 07:30:05 1991\n", "tue", "18", "jun", "07", "30",
+      {{1991, 6, 18, 7, 30, 5, 2},
+       "tue jun 18 07:30:05 1991\n",
+       "tue",
+       "18",
+       "jun",
+       "07",
+       "30",
        "1991"},
-      {{1991, 1, 1, 0, 0, 0, 2}, "tue jan 01 00:00:00 1991\n", "tue", "01", "jan", "00", "00",
+      {{1991, 1, 1, 0, 0, 0, 2},
+       "tue jan 01 00:00:00 1991\n",
+       "tue",
+       "01",
+       "jan",
+       "00",
+       "00",
        "1991"},
-      {{2026, 12, 5, 23, 59, 59, 6}, "sat dec 05 23:59:59 2026\n", "sat", "05", "dec", "23", "59",
+      {{2026, 12, 5, 23, 59, 59, 6},
+       "sat dec 05 23:59:59 2026\n",
+       "sat",
+       "05",
+       "dec",
+       "23",
+       "59",
        "2026"},
-      {{2027, 2, 28, 12, 1, 9, 0}, "sun feb 28 12:01:09 2027\n", "sun", "28", "feb", "12", "01",
+      {{2027, 2, 28, 12, 1, 9, 0},
+       "sun feb 28 12:01:09 2027\n",
+       "sun",
+       "28",
+       "feb",
+       "12",
+       "01",
        "2027"},
   };
   for (const auto& c : cases) {
@@ -47,8 +77,10 @@ TEST(ClockSnapshot, NamesEveryWeekdayAndMonth) {
   const char* weekdays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
   const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                           "jul", "aug", "sep", "oct", "nov", "dec"};
-  for (int d = 0; d < 7; ++d) EXPECT_EQ(snapshot_of({2000, 1, 1, 0, 0, 0, d}).day_name, weekdays[d]);
-  for (int m = 1; m <= 12; ++m) EXPECT_EQ(snapshot_of({2000, m, 1, 0, 0, 0, 0}).month, months[m - 1]);
+  for (int d = 0; d < 7; ++d)
+    EXPECT_EQ(snapshot_of({2000, 1, 1, 0, 0, 0, d}).day_name, weekdays[d]);
+  for (int m = 1; m <= 12; ++m)
+    EXPECT_EQ(snapshot_of({2000, m, 1, 0, 0, 0, 0}).month, months[m - 1]);
 }
 
 TEST(ClockSnapshot, AClockThatCannotBeReadStopsTheRun) {

@@ -92,7 +92,9 @@ TEST(LocateDataFile, FindsAFileOrNoneAndFollowsTrustedLinks) {
       {"no file", [](FakePlatform&) {}, kPath},
       {"a file", [](FakePlatform& p) { p.files[kPath] = "x"; }, kPath},
       {"root's link into a root directory",
-       [](FakePlatform& p) { p.links[kPath] = {"/var/lib/weekrun/weekrun.DAT", kRoot}; },
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/lib/weekrun/weekrun.DAT", kRoot};
+       },
        "/var/lib/weekrun/weekrun.DAT"},
       {"a user's own link into the user's own directory, run by that user",
        [](FakePlatform& p) {
@@ -140,7 +142,9 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
     std::string detail;
   } cases[] = {
       {"another user's link in a root directory",
-       [](FakePlatform& p) { p.links[kPath] = {"/etc/shadow", kOther}; },
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/etc/shadow", kOther};
+       },
        "/opt/boot/weekrun.DAT: a symbolic link that belongs to another user"},
       {"a link of the directory's owner, who is someone else",
        [](FakePlatform& p) {
@@ -207,7 +211,10 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
          p.others["/opt/boot/null"] = Kind::other;
        },
        "/opt/boot/null: not a regular file"},
-      {"a loop of links", [](FakePlatform& p) { p.links[kPath] = {"weekrun.DAT", kRoot}; },
+      {"a loop of links",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"weekrun.DAT", kRoot};
+       },
        "too many levels of symbolic links"},
       {"forty-one links", [](FakePlatform& p) { chain_of(p, 41); },
        "too many levels of symbolic links"},

@@ -30,12 +30,13 @@ class FakePlatform : public Platform {
   LocalTime clock{1991, 6, 3, 8, 15, 42, 1};
   std::string clock_failure;  // non-empty: the clock cannot be read
 
-  std::map<std::string, std::string> files;  // regular files
+  std::map<std::string, std::string> files;          // regular files
   std::map<std::string, std::uint64_t> file_owners;  // 0 when not named
   std::map<std::string, std::uint32_t> permissions;  // 0644 when not named
   std::map<std::string, std::string> same_file_as;   // hard links: name to the first name
   std::map<std::string, Link> links;
-  std::map<std::string, FileInfo::Kind> others;  // devices, FIFOs, and directories not in `directories`
+  std::map<std::string, FileInfo::Kind>
+      others;  // devices, FIFOs, and directories not in `directories`
   // Any directory above a name is there, root's and writable by nobody else,
   // unless named here.
   std::map<std::string, Directory> directories;
@@ -222,7 +223,8 @@ class FakePlatform : public Platform {
  private:
   class FakeFile : public WritableFile {
    public:
-    FakeFile(FakePlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+    FakeFile(FakePlatform& platform, std::string path)
+        : platform_(platform), path_(std::move(path)) {}
     Status write(std::string_view data) override {
       if (Status s = platform_.fault("write", path_); !s.is_ok()) return s;
       platform_.files[path_].append(data);
@@ -238,7 +240,8 @@ class FakePlatform : public Platform {
 
   class FakeLock : public LockFile {
    public:
-    FakeLock(FakePlatform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+    FakeLock(FakePlatform& platform, std::string path)
+        : platform_(platform), path_(std::move(path)) {}
     ~FakeLock() override {
       if (!held_) return;
       platform_.held_locks->erase(path_);
@@ -266,7 +269,8 @@ class FakePlatform : public Platform {
 
   class FakeCommand : public RunningCommand {
    public:
-    FakeCommand(FakePlatform& platform, std::string line) : platform_(platform), line_(std::move(line)) {}
+    FakeCommand(FakePlatform& platform, std::string line)
+        : platform_(platform), line_(std::move(line)) {}
     int wait() override {
       platform_.locked_during_command = platform_.locked();
       if (line_.rfind("exit ", 0) == 0) return static_cast<int>(decimal_value(line_.substr(5)));

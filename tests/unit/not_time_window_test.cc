@@ -34,29 +34,46 @@ TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
     int hour, minute;
     bool restricted;
   } cases[] = {
-      {"/n0900-1400", 8, 59, false}, {"/n0900-1400", 9, 0, false},
-      {"/n0900-1400", 9, 1, true},   {"/n0900-1400", 13, 59, true},
-      {"/n0900-1400", 14, 0, false}, {"/n0900-1400", 23, 30, false},
-      {"/N0900-1400", 10, 20, true}, {"/n2200-2359", 22, 1, true},
-      {"/n2200-2359", 23, 58, true}, {"/n2200-2359", 23, 59, false},
-      {"/n2200-2359", 0, 0, false},  {"/n0000-0700", 0, 0, false},
-      {"/n0000-0700", 0, 1, true},   {"/n0000-0700", 6, 59, true},
-      {"/n0000-0700", 7, 0, false},  {"/n0000-0700", 23, 59, false},
-      {"/n1200-1200", 12, 0, false}, {"/n1200-1200", 11, 59, false},
-      {"/none", 10, 20, false},      {"/NONE", 3, 0, false},
+      {"/n0900-1400", 8, 59, false},
+      {"/n0900-1400", 9, 0, false},
+      {"/n0900-1400", 9, 1, true},
+      {"/n0900-1400", 13, 59, true},
+      {"/n0900-1400", 14, 0, false},
+      {"/n0900-1400", 23, 30, false},
+      {"/N0900-1400", 10, 20, true},
+      {"/n2200-2359", 22, 1, true},
+      {"/n2200-2359", 23, 58, true},
+      {"/n2200-2359", 23, 59, false},
+      {"/n2200-2359", 0, 0, false},
+      {"/n0000-0700", 0, 0, false},
+      {"/n0000-0700", 0, 1, true},
+      {"/n0000-0700", 6, 59, true},
+      {"/n0000-0700", 7, 0, false},
+      {"/n0000-0700", 23, 59, false},
+      {"/n1200-1200", 12, 0, false},
+      {"/n1200-1200", 11, 59, false},
+      {"/none", 10, 20, false},
+      {"/NONE", 3, 0, false},
       // A first time later than the second: the range runs across midnight.
-      {"/n2200-0700", 23, 0, true},  {"/n2200-0700", 3, 0, true},
-      {"/n2200-0700", 22, 1, true},  {"/n2200-0700", 6, 59, true},
-      {"/n2200-0700", 0, 0, true},   {"/n2200-0700", 23, 59, true},
-      {"/n2200-0700", 22, 0, false}, {"/n2200-0700", 7, 0, false},
-      {"/n2200-0700", 12, 0, false}, {"/n1400-0900", 8, 59, true},
-      {"/n1400-0900", 9, 0, false},  {"/n1400-0900", 14, 0, false},
-      {"/n2359-0000", 23, 59, false}, {"/n2359-0000", 0, 0, false},
+      {"/n2200-0700", 23, 0, true},
+      {"/n2200-0700", 3, 0, true},
+      {"/n2200-0700", 22, 1, true},
+      {"/n2200-0700", 6, 59, true},
+      {"/n2200-0700", 0, 0, true},
+      {"/n2200-0700", 23, 59, true},
+      {"/n2200-0700", 22, 0, false},
+      {"/n2200-0700", 7, 0, false},
+      {"/n2200-0700", 12, 0, false},
+      {"/n1400-0900", 8, 59, true},
+      {"/n1400-0900", 9, 0, false},
+      {"/n1400-0900", 14, 0, false},
+      {"/n2359-0000", 23, 59, false},
+      {"/n2359-0000", 0, 0, false},
   };
   for (const auto& c : cases) {
     const Verdict v = check(c.typed, c.hour, c.minute);
-    const std::string at = std::string(c.typed) + " at " + std::to_string(c.hour) + ":" +
-                           std::to_string(c.minute);
+    const std::string at =
+        std::string(c.typed) + " at " + std::to_string(c.hour) + ":" + std::to_string(c.minute);
     EXPECT_EQ(v.outcome(), c.restricted ? Outcome::restricted : Outcome::go_on) << at;
     EXPECT_EQ(v.text(), c.restricted ? kRestricted : "") << at;
   }
@@ -67,15 +84,30 @@ TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
     const char* typed;
     const char* printed;
   } cases[] = {
-      {"/none2", kNotTime},       {"/n900-1400", kNotTime},   {"/x0900-1400", kNotTime},
-      {"", kNotTime},             {"/n0900+1400", kNotTime},  {"/n0900-14000", kNotTime},
-      {"n/0900-1400", kNotTime},  {"/n09a0-1400", kDigit},    {"/n0900-140 ", kDigit},
-      {"/n-900-1400", kDigit},    {"/n2400-2500", kTime},     {"/n0960-1000", kTime},
-      {"/n0900-2400", kTime},     {"/n0900-1360", kTime},
+      {"/none2", kNotTime},
+      {"/n900-1400", kNotTime},
+      {"/x0900-1400", kNotTime},
+      {"", kNotTime},
+      {"/n0900+1400", kNotTime},
+      {"/n0900-14000", kNotTime},
+      {"n/0900-1400", kNotTime},
+      {"/n09a0-1400", kDigit},
+      {"/n0900-140 ", kDigit},
+      {"/n-900-1400", kDigit},
+      {"/n2400-2500", kTime},
+      {"/n0960-1000", kTime},
+      {"/n0900-2400", kTime},
+      {"/n0900-1360", kTime},
       // Every digit position on its own, and each bound on its own.
-      {"/n0a00-1400", kDigit},    {"/n090a-1400", kDigit},    {"/n0900-a400", kDigit},
-      {"/n0900-1a00", kDigit},    {"/n0900-14a0", kDigit},    {"/na900-1400", kDigit},
-      {"/n0900-x400", kDigit},    {"/n2400-0100", kTime},     {"/n0060-0100", kTime},
+      {"/n0a00-1400", kDigit},
+      {"/n090a-1400", kDigit},
+      {"/n0900-a400", kDigit},
+      {"/n0900-1a00", kDigit},
+      {"/n0900-14a0", kDigit},
+      {"/na900-1400", kDigit},
+      {"/n0900-x400", kDigit},
+      {"/n2400-0100", kTime},
+      {"/n0060-0100", kTime},
   };
   for (const auto& c : cases) {
     for (int hour : {0, 10, 23}) {
@@ -88,7 +120,8 @@ TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
 
 TEST(IsDigitText, AcceptsOneDecimalDigit) {
   for (const char* digit : {"0", "5", "9"}) EXPECT_TRUE(is_digit_text(digit)) << digit;
-  for (const char* other : {"a", " ", "", "12", "/", ":"}) EXPECT_FALSE(is_digit_text(other)) << other;
+  for (const char* other : {"a", " ", "", "12", "/", ":"})
+    EXPECT_FALSE(is_digit_text(other)) << other;
 }
 
 }  // namespace

@@ -97,10 +97,9 @@ class SystemWorld : public World {
   SystemWorld() : platform_(make_system_platform()) {
     static int count = 0;
     dir_ = fs::temp_directory_path() /
-           ("weekrun-contract-" + std::to_string(std::chrono::steady_clock::now()
-                                                     .time_since_epoch()
-                                                     .count()) +
-            "-" + std::to_string(++count));
+           ("weekrun-contract-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+            std::to_string(++count));
     fs::create_directories(dir_);
   }
   ~SystemWorld() override {
@@ -374,8 +373,8 @@ TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
     bool posix, windows;
   };
   const Case cases[] = {
-      {"exit 0", 0, true, true},         {"exit 3", 3, true, true},
-      {"exit 255", 255, true, true},     {"kill -TERM $$", 128 + 15, true, false},
+      {"exit 0", 0, true, true},     {"exit 3", 3, true, true},
+      {"exit 255", 255, true, true}, {"kill -TERM $$", 128 + 15, true, false},
       {"exit -1", -1, false, true},
   };
   for (const Case& c : cases) {
@@ -415,13 +414,11 @@ TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,
-                         ::testing::Values(WorldKind{"fake", [] {
-                           return std::unique_ptr<World>(new FakeWorld);
-                         }}));
+                         ::testing::Values(WorldKind{
+                             "fake", [] { return std::unique_ptr<World>(new FakeWorld); }}));
 INSTANTIATE_TEST_SUITE_P(System, PlatformContract,
-                         ::testing::Values(WorldKind{"system", [] {
-                           return std::unique_ptr<World>(new SystemWorld);
-                         }}));
+                         ::testing::Values(WorldKind{
+                             "system", [] { return std::unique_ptr<World>(new SystemWorld); }}));
 
 }  // namespace
 }  // namespace weekrun

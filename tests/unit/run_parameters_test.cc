@@ -35,8 +35,7 @@ TEST(RunParameters, CutsAndLowerCasesTheFirstThree) {
 
 TEST(RunParameters, JoinsTheCommandLineWithItsCase) {
   EXPECT_EQ(build({"mon", "1", "/none"}).command_line, "");
-  EXPECT_EQ(build({"mon", "1", "/none", "/home/me/Backup.sh"}).command_line,
-            "/home/me/Backup.sh");
+  EXPECT_EQ(build({"mon", "1", "/none", "/home/me/Backup.sh"}).command_line, "/home/me/Backup.sh");
   EXPECT_EQ(build({"mon", "1", "/none", "/home/me/Backup.sh", "-R", "", "x y"}).command_line,
             "/home/me/Backup.sh -R  x y");
   EXPECT_EQ(build({"mon", "1", "/none", "C:\\UTIL\\VIRSCAN", "C:"}).command_line,
@@ -44,8 +43,8 @@ TEST(RunParameters, JoinsTheCommandLineWithItsCase) {
 }
 
 TEST(RunParameters, ACommandTypedAsOneTextIsTakenAsItIs) {
-  const RunParameters p = build_run_parameters({"MON", "1", "/none", "ECHO", "Hi"},
-                                               std::string("ECHO  \"Hi\""));
+  const RunParameters p =
+      build_run_parameters({"MON", "1", "/none", "ECHO", "Hi"}, std::string("ECHO  \"Hi\""));
   EXPECT_EQ(p.day, "mon");
   EXPECT_EQ(p.command_line, "ECHO  \"Hi\"");
 }
@@ -67,7 +66,8 @@ TEST(WindowsCommandLine, CutsParametersAsTheSystemDoesAndKeepsTheCommandAsTyped)
     const char* command;
   } cases[] = {
       {R"(weekrun all 0 /none echo Hello World)",
-       {"weekrun", "all", "0", "/none", "echo", "Hello", "World"}, "echo Hello World"},
+       {"weekrun", "all", "0", "/none", "echo", "Hello", "World"},
+       "echo Hello World"},
       {R"("C:\My Tools\weekrun.exe" MON 1 /n0900-1400 "C:\Program Files\t.bat" "two words")",
        {R"(C:\My Tools\weekrun.exe)", "MON", "1", "/n0900-1400", R"(C:\Program Files\t.bat)",
         "two words"},
@@ -75,8 +75,7 @@ TEST(WindowsCommandLine, CutsParametersAsTheSystemDoesAndKeepsTheCommandAsTyped)
       {"weekrun \t all  0\t/none   ", {"weekrun", "all", "0", "/none"}, ""},
       {"weekrun all 0", {"weekrun", "all", "0"}, ""},
       {R"(weekrun "a b"c 0 /none x)", {"weekrun", "a bc", "0", "/none", "x"}, "x"},
-      {R"(weekrun a\\"b c" \"q\" a\\b x)", {"weekrun", R"(a\b c)", R"("q")", R"(a\\b)", "x"},
-       "x"},
+      {R"(weekrun a\\"b c" \"q\" a\\b x)", {"weekrun", R"(a\b c)", R"("q")", R"(a\\b)", "x"}, "x"},
       {R"(weekrun "say ""hi""" 0 /none echo "a & b" & exit 3)",
        {"weekrun", R"(say "hi")", "0", "/none", "echo", "a & b", "&", "exit", "3"},
        R"(echo "a & b" & exit 3)"},

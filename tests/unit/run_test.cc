@@ -43,7 +43,9 @@ constexpr char kOwnPath[] = "/opt/boot/WEEKRUN.EXE";
 constexpr char kDataFile[] = "/opt/boot/WEEKRUN.DAT";
 constexpr char kLockFile[] = "/opt/boot/WEEKRUN.DAT.lock";
 
-LocalTime monday(int hour, int minute, int second = 0) { return {1991, 6, 3, hour, minute, second, 1}; }
+LocalTime monday(int hour, int minute, int second = 0) {
+  return {1991, 6, 3, hour, minute, second, 1};
+}
 
 std::string snapshot_file(const char* hour, const char* minute) {
   return std::string("mon\n03\njun\n") + hour + "\n" + minute + "\n1991\n";
@@ -67,7 +69,9 @@ struct Boot {
     status = weekrun::run(platform, {parameters, std::nullopt});
     return *this;
   }
-  std::string file() { return platform.files.count(kDataFile) ? platform.files[kDataFile] : "(none)"; }
+  std::string file() {
+    return platform.files.count(kDataFile) ? platform.files[kDataFile] : "(none)";
+  }
 };
 
 std::string heading(const char* time_line, const char* echo) {
@@ -95,13 +99,12 @@ TEST(Run, AnEmptyArgumentVectorPrintsTheUsage) {
 }
 
 TEST(Run, TheRoadOfOneBoot) {
-  const std::vector<std::string> line{"MON", "1", "/n0900-1400", "c:\\util\\virus\\virscan",
-                                      "c:"};
+  const std::vector<std::string> line{"MON", "1", "/n0900-1400", "c:\\util\\virus\\virscan", "c:"};
   Boot first;
   first.platform.command_status = 7;
   first.at(monday(8, 15, 42)).run(line);
-  const std::string expected = heading("mon jun 03 08:15:42 1991\n",
-                                       "mon,1,/n0900-1400,c:\\util\\virus\\virscan c:\n");
+  const std::string expected =
+      heading("mon jun 03 08:15:42 1991\n", "mon,1,/n0900-1400,c:\\util\\virus\\virscan c:\n");
   EXPECT_EQ(first.platform.output, expected);
   EXPECT_EQ(first.platform.flushed, expected);  // all printed before the command runs
   EXPECT_EQ(first.status, 7);
@@ -111,9 +114,9 @@ TEST(Run, TheRoadOfOneBoot) {
 
   first.at(monday(10, 20)).run(line);
   EXPECT_EQ(first.status, 1);
-  EXPECT_EQ(first.platform.output,
-            heading("mon jun 03 10:20:00 1991\n", "mon,1,/n0900-1400,c:\\util\\virus\\virscan c:\n") +
-                kBootedEarlier);
+  EXPECT_EQ(first.platform.output, heading("mon jun 03 10:20:00 1991\n",
+                                           "mon,1,/n0900-1400,c:\\util\\virus\\virscan c:\n") +
+                                       kBootedEarlier);
   EXPECT_EQ(first.platform.commands.size(), 1u);
   EXPECT_EQ(first.file(), snapshot_file("10", "20"));
 }
@@ -185,46 +188,68 @@ TEST(Run, EachStopHasTheStatusOfItsKind) {
     int status;
   } cases[] = {
       {"wrong day", nullptr, {"tue", "0", "/none", "x"}, 1},
-      {"booted earlier", [](FakePlatform& p) { p.files[kDataFile] = "mon\n03\njun\n08\n00\n1991\n"; },
-       {"mon", "1", "/none", "x"}, 1},
+      {"booted earlier",
+       [](FakePlatform& p) { p.files[kDataFile] = "mon\n03\njun\n08\n00\n1991\n"; },
+       {"mon", "1", "/none", "x"},
+       1},
       {"restricted", nullptr, {"mon", "0", "/n0800-0900", "x"}, 1},
       {"invalid day", nullptr, {"someday", "0", "/none", "x"}, 1},
       {"invalid number", nullptr, {"mon", "2", "/none", "x"}, 1},
       {"version", nullptr, {"mon", "v", "/none", "x"}, 1},
       {"invalid switch", nullptr, {"mon", "0", "/x", "x"}, 1},
       {"invalid time", nullptr, {"mon", "0", "/n2500-0100", "x"}, 1},
-      {"year before 1991", [](FakePlatform& p) { p.clock.year = 1990; }, {"mon", "0", "/none", "x"}, 1},
-      {"clock unreadable", [](FakePlatform& p) { p.clock_failure = "no clock"; },
-       {"mon", "0", "/none", "x"}, 255},
-      {"data file unreadable", [](FakePlatform& p) { p.unreadable[kDataFile] = "Input/output error"; },
-       {"mon", "0", "/none", "x"}, 255},
-      {"data file unwritable", [](FakePlatform& p) { p.unwritable[kDataFile] = "Permission denied"; },
-       {"mon", "0", "/none", "x"}, 255},
+      {"year before 1991",
+       [](FakePlatform& p) { p.clock.year = 1990; },
+       {"mon", "0", "/none", "x"},
+       1},
+      {"clock unreadable",
+       [](FakePlatform& p) { p.clock_failure = "no clock"; },
+       {"mon", "0", "/none", "x"},
+       255},
+      {"data file unreadable",
+       [](FakePlatform& p) { p.unreadable[kDataFile] = "Input/output error"; },
+       {"mon", "0", "/none", "x"},
+       255},
+      {"data file unwritable",
+       [](FakePlatform& p) { p.unwritable[kDataFile] = "Permission denied"; },
+       {"mon", "0", "/none", "x"},
+       255},
       {"data file missing, cannot be created",
        [](FakePlatform& p) {
          p.files.erase(kDataFile);
          p.unwritable[kDataFile] = "Read-only file system";
        },
-       {"mon", "0", "/n0800-0900", "x"}, 255},
-      {"a directory in its place", [](FakePlatform& p) {
+       {"mon", "0", "/n0800-0900", "x"},
+       255},
+      {"a directory in its place",
+       [](FakePlatform& p) {
          p.files.erase(kDataFile);
          p.others[kDataFile] = FileInfo::Kind::directory;
        },
-       {"mon", "0", "/none", "x"}, 255},
-      {"an untrusted link", [](FakePlatform& p) {
+       {"mon", "0", "/none", "x"},
+       255},
+      {"an untrusted link",
+       [](FakePlatform& p) {
          p.files.erase(kDataFile);
          p.links[kDataFile] = {"/etc/passwd", 54321};
        },
-       {"mon", "0", "/none", "x"}, 255},
-      {"lock kept by another run", [](FakePlatform& p) { p.held_locks->insert(kLockFile); },
-       {"mon", "0", "/none", "x"}, 255},
-      {"lock file of another user's", [](FakePlatform& p) {
+       {"mon", "0", "/none", "x"},
+       255},
+      {"lock kept by another run",
+       [](FakePlatform& p) { p.held_locks->insert(kLockFile); },
+       {"mon", "0", "/none", "x"},
+       255},
+      {"lock file of another user's",
+       [](FakePlatform& p) {
          p.files[kLockFile] = "";
          p.file_owners[kLockFile] = 54321;
        },
-       {"mon", "0", "/none", "x"}, 255},
-      {"processor cannot start", [](FakePlatform& p) { p.start_failure = "Permission denied"; },
-       {"mon", "0", "/none", "x"}, 255},
+       {"mon", "0", "/none", "x"},
+       255},
+      {"processor cannot start",
+       [](FakePlatform& p) { p.start_failure = "Permission denied"; },
+       {"mon", "0", "/none", "x"},
+       255},
   };
   for (const auto& c : cases) {
     Boot boot;
@@ -323,10 +348,9 @@ TEST(Run, AWindowsCommandIsLaunchedAndEchoedAsTyped) {
   const std::string typed = R"(/opt/boot/WEEKRUN.EXE MON 1 /none "C:\My Tool\t.bat"  "Two Words")";
   boot.status = run(boot.platform, {{"ignored"}, typed});
   EXPECT_EQ(boot.platform.output,
-            heading("mon jun 03 08:00:00 1991\n",
-                    R"(mon,1,/none,"C:\My Tool\t.bat"  "Two Words")" "\n"));
-  EXPECT_EQ(boot.platform.commands,
-            std::vector<std::string>{R"("C:\My Tool\t.bat"  "Two Words")"});
+            heading("mon jun 03 08:00:00 1991\n", R"(mon,1,/none,"C:\My Tool\t.bat"  "Two Words")"
+                                                  "\n"));
+  EXPECT_EQ(boot.platform.commands, std::vector<std::string>{R"("C:\My Tool\t.bat"  "Two Words")"});
 }
 
 TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
@@ -351,8 +375,9 @@ TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
     EXPECT_EQ(boot.file(), snapshot_file("10", "20")) << c.ending;
 
     boot.at(monday(10, 21)).run({"mon", "1", "/none", "x"});
-    EXPECT_EQ(boot.platform.output.substr(boot.platform.output.size() - std::strlen(kBootedEarlier)),
-              kBootedEarlier);
+    EXPECT_EQ(
+        boot.platform.output.substr(boot.platform.output.size() - std::strlen(kBootedEarlier)),
+        kBootedEarlier);
   }
 }
 
@@ -420,8 +445,8 @@ TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {
 }
 
 TEST(Run, TheCommandsStatusBecomesTheExitStatusAndItRunsOnce) {
-  for (const char* command : {"exit 0", "exit 1", "exit 3", "exit 130", "exit 255", "exit -1",
-                              "exit 259"}) {
+  for (const char* command :
+       {"exit 0", "exit 1", "exit 3", "exit 130", "exit 255", "exit -1", "exit 259"}) {
     Boot boot;
     boot.at(monday(8, 0)).run({"all", "0", "/none", command});
     EXPECT_EQ(boot.status, std::stoi(command + 5)) << command;

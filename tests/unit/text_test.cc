@@ -25,8 +25,16 @@ TEST(DecimalValue, FollowsTheLeadingNumber) {
     const char* text;
     long value;
   } cases[] = {
-      {"1991", 1991}, {"09", 9},     {" \t42x", 42}, {"-7", -7}, {"+8", 8},
-      {"", 0},        {"ab", 0},     {"0a", 0},      {"- 5", 0}, {"\n5", 0},
+      {"1991", 1991},
+      {"09", 9},
+      {" \t42x", 42},
+      {"-7", -7},
+      {"+8", 8},
+      {"", 0},
+      {"ab", 0},
+      {"0a", 0},
+      {"- 5", 0},
+      {"\n5", 0},
       {"99999999999999999999999", LONG_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
