@@ -12,13 +12,16 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
     return owner == 0 || owner == platform_.user();
   };
 
-  // A data file whose name the system cannot take gets its reason before
-  // a lock is made for it.
-  FileInfo info;
-  if (Status looked = platform_.inspect(data_file.path, info); !looked.is_ok()) {
-    return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+  // A data file whose name the system cannot take gets its reason before a
+  // lock is made for it; nothing may look at the data file itself before the
+  // lock is held (on Windows a look keeps another run from replacing it).
+  const std::size_t name_start = data_file.path.find_last_of(platform_.separators()) + 1;
+  if (data_file.path.size() - name_start > platform_.name_limit()) {
+    return Verdict::failed(
+        halt_text("read the data file " + data_file.path, "its name is too long for the system"));
   }
   // Opening a device or following a link planted here must never happen.
+  FileInfo info;
   if (Status looked = platform_.inspect(name, info); !looked.is_ok()) {
     return Verdict::failed(halt_text(what, looked.about(name)));
   }

@@ -20,6 +20,8 @@ if [ -L "$state" ] || [ ! -d "$state" ] || [ "$(stat -c %u -- "$state")" != "$(i
   echo "setup.sh: $state must be a directory of $(id -un)'s that nobody else can write" >&2
   exit 1
 fi
-ln -sf weekrun "$bin/$job"
+# The program beside the job's link, or the one the Debian package installs.
+if [ -e "$bin/weekrun" ]; then program=weekrun; else program=/usr/bin/weekrun; fi
+ln -sf "$program" "$bin/$job"
 ln -sf "$state/$job.DAT" "$bin/$job.DAT"
 [ -e "$bin/$job.DAT.lock" ] || [ -L "$bin/$job.DAT.lock" ] || (umask 077 && : > "$bin/$job.DAT.lock")

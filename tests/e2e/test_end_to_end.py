@@ -38,6 +38,16 @@ class RoadOfOneBoot(Workspace):
         self.assertEqual(self.launches(), 1)
         self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "10", "20", "1991"))
 
+    def test_a_restricted_run_leaves_a_crlf_file_byte_for_byte(self):
+        crlf = b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\nseventh\r\n"
+        self.write("WEEKRUN.DAT", crlf)
+        before = os.stat(self.path("WEEKRUN.DAT"))
+        out, status = self.run_at(self.program, self.line, "1991-06-03 10:20:00")
+        self.assertEqual((status, self.launches()), (1, 0))
+        self.assertTrue(out.endswith(RESTRICTED))
+        self.assertEqual(self.read("WEEKRUN.DAT"), crlf)
+        self.assertEqual(os.stat(self.path("WEEKRUN.DAT")).st_ino, before.st_ino)
+
     def test_restricted_first_boot_then_a_boot_after_the_range(self):
         out, status = self.run_at(self.program, self.line, "1991-06-03 10:20:00")
         self.assertEqual(out, heading(b"mon jun 03 10:20:00 1991", self.echo) + RESTRICTED)

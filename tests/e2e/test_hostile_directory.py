@@ -662,6 +662,22 @@ class FailedWrites(Hostile):
             self.data, *LAUNCHER, self.program, "all", "0", "/none", *self.command()], MONDAY)
         self.assert_kept(out, status, b"Device or resource busy")
 
+    def test_a_data_file_that_cannot_be_written_fails_only_where_a_write_was_due(self):
+        if subprocess.run(["unshare", "-m", "true"], check=False).returncode != 0:
+            self.skipTest("no mount namespace to make the directory read-only in")
+        self.run_now(["all", "0", "/n0000-2359"])  # makes the lock, writes nothing
+        self.launcher = []  # the launcher goes inside the namespace
+        read_only = ['-m', 'sh', '-c',
+                     'mount --bind -o ro "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"',
+                     self.dir, *LAUNCHER, self.program]
+        out, status = self.run_at("unshare", [*read_only, "mon", "1", "/n0900-1400",
+                                              *self.command()], "1991-06-03 10:20:00")
+        self.assertEqual((status, self.launches()), (1, 0), out)
+        self.assertTrue(out.endswith(b"\n\n In restricted time range.  Continue normal boot.\n"))
+        out, status = self.run_at("unshare", [*read_only, "mon", "1", "/n0900-1400",
+                                              *self.command()], "1991-06-03 08:20:00")
+        self.assert_kept(out, status, self.data.encode() + b".tmp: Read-only file system")
+
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
         source = self.path("fail_directory_sync.c")
@@ -740,7 +756,8 @@ class Names(Hostile):
         before = state(self.dir)
         out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
         self.assertEqual((status, self.launches()), (255, 1))
-        self.assertTrue(out.endswith(b": File name too long.  Program WEEKRUN halted. \n\n"), out)
+        self.assertTrue(out.endswith(b": its name is too long for the system.  Program WEEKRUN "
+                                     b"halted. \n\n"), out)
         self.assert_untouched_but(before)
 
 

@@ -151,6 +151,15 @@ class ReadOnlyUsr(Recipe):
         self.assertTrue(os.path.islink(job + ".DAT"))
 
 
+    def test_setup_links_the_packaged_program_where_none_lies_beside_the_job(self):
+        bin_dir = self.path("local-bin")
+        os.mkdir(bin_dir)
+        setup = subprocess.run(["sh", os.path.join(EXAMPLES, "readonly-usr", "setup.sh"),
+                                "weekrun-scan", bin_dir, self.path("state")], capture_output=True,
+                               check=False)
+        self.assertEqual(setup.returncode, 0, setup.stderr)
+        self.assertEqual(os.readlink(os.path.join(bin_dir, "weekrun-scan")), "/usr/bin/weekrun")
+
     def test_setup_refuses_a_state_directory_others_could_swap(self):
         setup = os.path.join(EXAMPLES, "readonly-usr", "setup.sh")
         shared = self.path("shared")
