@@ -488,11 +488,15 @@ class LockFiles(Hostile):
         def fifo():
             os.mkfifo(self.lock)
 
+        def device():  # opening one can itself do something
+            os.mknod(self.lock, stat.S_IFCHR | 0o666, os.makedev(1, 3))
+
         def other_users_file():
             self.write("weekrun.DAT.lock", b"")
             os.chown(self.lock, OTHER_USER, OTHER_USER)
 
         for plant, detail in ((link, b"not a regular file"), (fifo, b"not a regular file"),
+                              (device, b"not a regular file"),
                               (other_users_file, b"a file that belongs to another user")):
             with self.subTest(planted=plant.__name__):
                 plant()

@@ -55,6 +55,7 @@ class FakePlatform : public Platform {
   std::shared_ptr<std::set<std::string>> held_locks = std::make_shared<std::set<std::string>>();
   std::string lock_failure;
   int locks_held = 0;
+  std::vector<std::string> lock_opens;  // every name a lock was opened at
   bool locked_during_read = false;
   std::chrono::milliseconds waited{0};
 
@@ -189,6 +190,7 @@ class FakePlatform : public Platform {
   }
 
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
+    lock_opens.push_back(path);
     if (links.count(path)) return Status::not_regular();
     if (others.count(path) || directories.count(path)) return Status::not_regular();
     if (!files.count(path)) {

@@ -413,6 +413,25 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {
   EXPECT_EQ(launched.platform.file_owners[kLockFile], 0u);
 }
 
+TEST(Run, ADeviceOrALinkAtTheLocksNameIsNeverOpened) {
+  for (const bool device : {true, false}) {
+    Boot boot;
+    if (device) {
+      boot.platform.others[kLockFile] = FileInfo::Kind::other;
+    } else {
+      boot.platform.links[kLockFile] = {"/dev/tape", 0};
+    }
+    boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
+    EXPECT_EQ(boot.status, 255);
+    EXPECT_TRUE(boot.platform.lock_opens.empty());
+    EXPECT_EQ(boot.platform.output,
+              heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
+                  "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+                  "/opt/boot/WEEKRUN.DAT.lock: not a regular file.  Program WEEKRUN halted. \n\n");
+    EXPECT_EQ(boot.file(), kFriday);
+  }
+}
+
 TEST(Run, ALockThatFailsOtherwiseSaysWhy) {
   Boot boot;
   boot.platform.lock_failure = "No locks available";
