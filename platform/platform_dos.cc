@@ -334,11 +334,12 @@ class DosPlatform final : public Platform {
   }
   void pause(std::chrono::milliseconds) override {}
 
-  // COMSPEC /C and the line, which the command tail limits to 126 characters.
+  // COMSPEC /C and the line, which the command tail limits to 126 characters;
+  // where COMSPEC is unset or names no program, COMMAND.COM along PATH.
   Status start_command(const std::string& command_line, std::string& processor,
                        std::unique_ptr<RunningCommand>& command) override {
     processor = environment_variable("COMSPEC");
-    if (processor.empty()) processor = "\\COMMAND.COM";
+    if (processor.empty() || call(0x4300, processor.c_str()).carry) processor = command_com();
     const std::string arguments = " /C " + command_line;
     if (arguments.size() > 126) return Status::failed("the command line is too long");
     char tail[128];
@@ -365,6 +366,21 @@ class DosPlatform final : public Platform {
   std::string_view line_end() const override { return "\r\n"; }
 
  private:
+  // The first COMMAND.COM in the current directory or along PATH.
+  static std::string command_com() {
+    const std::string path = ".;" + environment_variable("PATH");
+    for (std::size_t start = 0; start <= path.size();) {
+      std::size_t end = path.find(';', start);
+      if (end == std::string::npos) end = path.size();
+      std::string candidate = path.substr(start, end - start);
+      if (!candidate.empty() && candidate.back() != '\\') candidate += '\\';
+      candidate += "COMMAND.COM";
+      if (!call(0x4300, candidate.c_str()).carry) return candidate;
+      start = end + 1;
+    }
+    return "COMMAND.COM";
+  }
+
   std::string output_;
 };
 

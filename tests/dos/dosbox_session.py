@@ -43,8 +43,10 @@ class Step:
 class Job:
     """A directory of its own with WEEKRUN.COM in it, and the runs made there in order."""
 
-    def __init__(self, session, name, program="WEEKRUN.COM", files=None, read_only=False):
+    def __init__(self, session, name, program="WEEKRUN.COM", files=None, read_only=False,
+                 before=(), after=()):
         self.session, self.name, self.program = session, name, program
+        self.before, self.after = list(before), list(after)  # batch lines around the runs
         self.index = len(session.jobs)
         self.files = dict(files or {})
         self.read_only = read_only
@@ -77,12 +79,14 @@ class Session:
         lines = ["@ECHO OFF"]
         for job in self.jobs:
             lines.append(f"CD \\{job.name}")
+            lines += job.before
             for step in job.steps:
                 tag = step.tag
                 lines.append(f"C:\\SETCLOCK {step.clock}")
                 lines.append(f"{job.program} {step.line} > C:\\OUT\\O{tag}.TXT")
                 lines += [f"IF ERRORLEVEL {s} ECHO {s} > C:\\OUT\\S{tag}.{s}" for s in STATUSES]
                 lines.append(f"IF EXIST {job.data_name} COPY {job.data_name} C:\\OUT\\D{tag}.TXT > NUL")
+            lines += job.after
             lines.append("CD \\")
         return "\r\n".join(lines) + "\r\n" + self.extra_batch
 

@@ -96,6 +96,11 @@ class Dos(unittest.TestCase):
         cls.torn = s.job("TORN", files={"WEEKRUN.$$$": b"mon\r\n03\r\nju"})
         cls.torn.run(MONDAY_0815, "MON 1 /none ECHO Ran")
 
+        cls.no_comspec = s.job("NOSPEC", files={"WEEKRUN.DAT": FRIDAY},
+                               before=["SET COMSPEC=C:\\NOWHERE\\SHELL.COM"],
+                               after=["SET COMSPEC=Z:\\COMMAND.COM"])
+        cls.no_comspec.run(MONDAY_0815, "ALL 0 /none ECHO found along PATH")
+
         cls.typed = s.job("TYPED", files={"WEEKRUN.DAT": FRIDAY})
         cls.typed.run(MONDAY_0815, "Monday 1st /N0900-1400 ECHO Case Kept,  Blanks Too")
         s.start()
@@ -191,6 +196,13 @@ class Dos(unittest.TestCase):
         self.assertEqual(step.output, heading(b"mon jun 03 08:15:42 1991",
                                               b"mon,1,/n0900-1400,ECHO Case Kept,  Blanks Too")
                          + b"Case Kept, Blanks Too\r\n")
+        self.assertEqual(step.status, 0)
+
+
+    def test_without_a_comspec_that_names_a_program_command_com_is_found_along_path(self):
+        step = self.no_comspec.steps[0]
+        self.assertTrue(step.output.endswith(b"all,0,/none,ECHO found along PATH\r\n"
+                                             b"found along PATH\r\n"), step.output)
         self.assertEqual(step.status, 0)
 
 
