@@ -413,35 +413,35 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {
   EXPECT_EQ(launched.platform.file_owners[kLockFile], 0u);
 }
 
-TEST(Run, ADeviceOrALinkAtTheLocksNameIsNeverOpened) {
-  for (const bool device : {true, false}) {
+TEST(Run, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeverOpened) {
+  const struct {
+    const char* name;
+    void (*plant)(FakePlatform&);
+    const char* reason;
+  } cases[] = {
+      {"a device", [](FakePlatform& p) { p.others[kLockFile] = FileInfo::Kind::other; },
+       "not a regular file"},
+      {"a link",
+       [](FakePlatform& p) {
+         p.links[kLockFile] = {"/dev/tape", 0};
+       },
+       "not a regular file"},
+      {"a lock that fails", [](FakePlatform& p) { p.lock_failure = "No locks available"; },
+       "No locks available"},
+  };
+  for (const auto& c : cases) {
     Boot boot;
-    if (device) {
-      boot.platform.others[kLockFile] = FileInfo::Kind::other;
-    } else {
-      boot.platform.links[kLockFile] = {"/dev/tape", 0};
-    }
+    c.plant(boot.platform);
     boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
-    EXPECT_EQ(boot.status, 255);
-    EXPECT_TRUE(boot.platform.lock_opens.empty());
-    EXPECT_EQ(boot.platform.output,
-              heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
-                  "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
-                  "/opt/boot/WEEKRUN.DAT.lock: not a regular file.  Program WEEKRUN halted. \n\n");
-    EXPECT_EQ(boot.file(), kFriday);
+    EXPECT_EQ(boot.status, 255) << c.name;
+    EXPECT_EQ(boot.platform.output, heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
+                                        "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+                                        "/opt/boot/WEEKRUN.DAT.lock: " +
+                                        c.reason + ".  Program WEEKRUN halted. \n\n")
+        << c.name;
+    EXPECT_EQ(!boot.platform.lock_opens.empty(), c.opened) << c.name;
+    EXPECT_EQ(boot.file(), kFriday) << c.name;
   }
-}
-
-TEST(Run, ALockThatFailsOtherwiseSaysWhy) {
-  Boot boot;
-  boot.platform.lock_failure = "No locks available";
-  boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
-  EXPECT_EQ(boot.status, 255);
-  EXPECT_EQ(boot.platform.output,
-            heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
-                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
-                "/opt/boot/WEEKRUN.DAT.lock: No locks available.  Program WEEKRUN halted. \n\n");
-  EXPECT_EQ(boot.file(), kFriday);
 }
 
 TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {
