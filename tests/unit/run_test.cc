@@ -418,16 +418,17 @@ TEST(Run, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeverOpened) {
     const char* name;
     void (*plant)(FakePlatform&);
     const char* reason;
+    bool opened;
   } cases[] = {
       {"a device", [](FakePlatform& p) { p.others[kLockFile] = FileInfo::Kind::other; },
-       "not a regular file"},
+       "not a regular file", false},
       {"a link",
        [](FakePlatform& p) {
          p.links[kLockFile] = {"/dev/tape", 0};
        },
-       "not a regular file"},
+       "not a regular file", false},
       {"a lock that fails", [](FakePlatform& p) { p.lock_failure = "No locks available"; },
-       "No locks available"},
+       "No locks available", true},
   };
   for (const auto& c : cases) {
     Boot boot;
