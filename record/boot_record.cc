@@ -31,8 +31,8 @@ bool finish_replacement(Platform& platform, const DataFile& data_file, BootRecor
   std::string content;
   if (!platform.read_file(temporary, kReadBound, content).is_ok()) return false;
   const BootRecord left = parse_boot_record(content);
-  const bool complete =
-      !left.year.empty() && !content.empty() && (content.back() == '\n' || content.back() == '\r');
+  // Six tokens, and the line end after the last: nothing was cut short.
+  const bool complete = !left.year.empty() && (content.back() == '\n' || content.back() == '\r');
   if (!complete || !platform.rename_file(temporary, data_file.target).is_ok()) return false;
   record = left;
   return true;

@@ -8,15 +8,11 @@ namespace weekrun {
 Verdict BootRecordLock::acquire(const DataFile& data_file) {
   const std::string what = "lock the data file " + data_file.path;
   const std::string name = sibling_name(platform_, data_file.path, Sibling::lock);
-  const auto trusted = [this](std::uint64_t owner) {
-    return owner == 0 || owner == platform_.user();
-  };
 
   // A data file whose name the system cannot take gets its reason before a
   // lock is made for it; nothing may look at the data file itself before the
   // lock is held (on Windows a look keeps another run from replacing it).
-  const std::size_t name_start = data_file.path.find_last_of(platform_.separators()) + 1;
-  if (data_file.path.size() - name_start > platform_.name_limit()) {
+  if (file_name_of(data_file.path, platform_.separators()).size() > platform_.name_limit()) {
     return Verdict::failed(
         halt_text("read the data file " + data_file.path, "its name is too long for the system"));
   }
@@ -32,14 +28,14 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
   if (Status opened = platform_.open_lock(name, lock); !opened.is_ok()) {
     return Verdict::failed(halt_text(what, opened.about(name)));
   }
-  if (!trusted(lock->owner())) {
+  if (!is_trusted_owner(platform_, lock->owner())) {
     return Verdict::failed(halt_text(what, name + ": a file that belongs to another user"));
   }
   for (auto waited = std::chrono::milliseconds(0);; waited += kLockPoll) {
-    const Status locked = lock->try_lock();
+    Status locked = lock->try_lock();
     if (locked.is_ok()) break;
     if (locked.code() != Status::Code::timed_out) {
-      return Verdict::failed(halt_text(what, Status(locked).about(name)));
+      return Verdict::failed(halt_text(what, locked.about(name)));
     }
     if (waited >= kLockWait) {
       return Verdict::failed(halt_text(what, "another run kept it locked for " +

@@ -15,6 +15,14 @@ bool is_separator(char c, std::string_view separators) {
   return separators.find(c) != std::string_view::npos;
 }
 
+Verdict refuse(const DataFile& data_file, const std::string& detail) {
+  return Verdict::failed(halt_text("use the data file " + data_file.path, detail));
+}
+
+Verdict unreadable(const DataFile& data_file, const Status& looked) {
+  return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+}
+
 // The root a path starts from ("/", "C:\"), or empty for a relative path.
 std::string root_of(std::string_view path, std::string_view separators) {
   if (!path.empty() && is_separator(path[0], separators)) return std::string(1, path[0]);
@@ -66,7 +74,7 @@ class LinkWalk {
       const std::string next = join(directory_, name);
       FileInfo entry;
       if (Status looked = platform_.inspect(next, entry); !looked.is_ok()) {
-        return Verdict::failed(halt_text("read the data file " + data_file_.path, looked));
+        return unreadable(data_file_, looked);
       }
       const bool last = pending.empty();
       if (!safe_lookup(entry, last)) {
@@ -76,7 +84,7 @@ class LinkWalk {
       switch (entry.kind) {
         case FileInfo::Kind::link:
           if (++links > kMostLinks) return refuse("too many levels of symbolic links");
-          if (!trusted(entry.owner)) {
+          if (!is_trusted_owner(platform_, entry.owner)) {
             return refuse(next + ": a symbolic link that belongs to another user");
           }
           through = next;
@@ -102,16 +110,14 @@ class LinkWalk {
   }
 
  private:
-  bool trusted(std::uint64_t owner) const { return owner == 0 || owner == platform_.user(); }
-
   // Nobody else can swap the entry: the directory is trusted and writable by
   // nobody else, or sticky and the entry trusted. A missing name may be
   // created there only at the end, where the record file is made exclusively.
   bool safe_lookup(const FileInfo& entry, bool last) const {
-    if (!trusted(directory_info_.owner)) return false;
+    if (!is_trusted_owner(platform_, directory_info_.owner)) return false;
     if (!directory_info_.writable_by_others) return true;
     if (!directory_info_.sticky) return false;
-    return entry.kind == FileInfo::Kind::missing ? last : trusted(entry.owner);
+    return entry.kind == FileInfo::Kind::missing ? last : is_trusted_owner(platform_, entry.owner);
   }
 
   // Puts a link's target ahead of the names still to walk, from the root or
@@ -126,7 +132,7 @@ class LinkWalk {
   Verdict move_to(const std::string& directory) {
     directory_ = directory;
     if (Status looked = platform_.inspect(directory_, directory_info_); !looked.is_ok()) {
-      return Verdict::failed(halt_text("read the data file " + data_file_.path, looked));
+      return unreadable(data_file_, looked);
     }
     return Verdict::go_on();
   }
@@ -136,9 +142,7 @@ class LinkWalk {
     return directory + separators_[0] + name;
   }
 
-  Verdict refuse(const std::string& detail) const {
-    return Verdict::failed(halt_text("use the data file " + data_file_.path, detail));
-  }
+  Verdict refuse(const std::string& detail) const { return weekrun::refuse(data_file_, detail); }
 
   Platform& platform_;
   const std::string_view separators_;
@@ -146,10 +150,6 @@ class LinkWalk {
   std::string directory_;
   FileInfo directory_info_;
 };
-
-Verdict refuse(const DataFile& data_file, const std::string& detail) {
-  return Verdict::failed(halt_text("use the data file " + data_file.path, detail));
-}
 
 }  // namespace
 
@@ -176,6 +176,15 @@ std::string directory_of(std::string_view path, std::string_view separators) {
   return root.empty() ? "." : root;
 }
 
+std::string_view file_name_of(std::string_view path, std::string_view separators) {
+  const std::size_t last = path.find_last_of(separators);
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+bool is_trusted_owner(const Platform& platform, std::uint64_t owner) {
+  return owner == 0 || owner == platform.user();
+}
+
 Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFile& data_file) {
   const bool same_name = platform.names_ignore_case()
                              ? lower_case(own_path) == lower_case(data_file.path)
@@ -184,7 +193,7 @@ Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFi
 
   FileInfo info;
   if (Status looked = platform.inspect(data_file.path, info); !looked.is_ok()) {
-    return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+    return unreadable(data_file, looked);
   }
   data_file.target = data_file.path;
   switch (info.kind) {
@@ -196,7 +205,7 @@ Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFi
     case FileInfo::Kind::other:
       return refuse(data_file, "not a regular file");
     case FileInfo::Kind::link: {
-      if (info.owner != 0 && info.owner != platform.user()) {
+      if (!is_trusted_owner(platform, info.owner)) {
         return refuse(data_file, data_file.path + ": a symbolic link that belongs to another user");
       }
       LinkWalk walk(platform, data_file);
@@ -205,7 +214,7 @@ Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFi
         return v;
       }
       if (Status looked = platform.inspect(data_file.target, info); !looked.is_ok()) {
-        return Verdict::failed(halt_text("read the data file " + data_file.path, looked));
+        return unreadable(data_file, looked);
       }
       break;
     }

@@ -20,6 +20,12 @@ std::string data_file_path_for(std::string_view own_path, std::string_view separ
 // The directory part of a path; "." for none.
 std::string directory_of(std::string_view path, std::string_view separators);
 
+// The last name of a path, after its directories.
+std::string_view file_name_of(std::string_view path, std::string_view separators);
+
+// Whether a file of this owner may be trusted: root's or this account's.
+bool is_trusted_owner(const Platform& platform, std::uint64_t owner);
+
 // Finds where the record lies. Without a link that is the path itself. A
 // link is followed only along a path that nobody but root and this account
 // can change: every link of the chain theirs, and every directory it passes

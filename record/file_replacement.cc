@@ -11,14 +11,14 @@ constexpr std::size_t kShortNames = 12;  // eight, a dot, three
 }  // namespace
 
 std::string sibling_name(const Platform& platform, const std::string& path, Sibling sibling) {
-  const std::size_t name_start = path.find_last_of(platform.separators()) + 1;  // npos + 1 is 0
+  const std::size_t name_length = file_name_of(path, platform.separators()).size();
+  const std::size_t name_start = path.size() - name_length;
   const std::size_t limit = platform.name_limit();
   if (limit <= kShortNames) {
     const std::size_t dot = path.find('.', name_start);
     return path.substr(0, dot) + (sibling == Sibling::temporary ? ".$$$" : ".LCK");
   }
   const std::string_view suffix = sibling == Sibling::temporary ? ".tmp" : ".lock";
-  const std::size_t name_length = path.size() - name_start;
   if (name_length + suffix.size() <= limit || suffix.size() >= limit) {
     return path + std::string(suffix);
   }
@@ -56,9 +56,7 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
     (void)platform.remove_file(temporary);
     return {renamed};
   }
-  Status synced = platform.sync_directory(directory_of(path, platform.separators()));
-  const bool in_place = true;
-  return {synced, in_place};
+  return {platform.sync_directory(directory_of(path, platform.separators())), /*in_place=*/true};
 }
 
 }  // namespace weekrun

@@ -192,38 +192,30 @@ class Copies(Workspace):
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "07", "00", "1991"))
 
     @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
-    def test_invoked_by_bare_name_through_path(self):
-        bin_dir = os.path.join(self.dir, "bin")
-        self.copy(directory=bin_dir)
-        elsewhere = os.path.join(self.dir, "elsewhere")
-        os.mkdir(elsewhere)
-        os.mkdir(os.path.join(self.dir, "first"))  # on PATH, but holds no weekrun
-        env = {"PATH": os.pathsep.join([os.path.join(self.dir, "first"), bin_dir,
-                                        os.environ["PATH"]])}
-        out, status = self.run_at("weekrun", ["any", "0", "/none"], MONDAY_0815, cwd=elsewhere,
-                                  env=env)
-        self.assertEqual(status, 0)
-        self.assertEqual(os.listdir(elsewhere), [])
-        self.assertEqual(sorted(os.listdir(bin_dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
-
-    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
-    def test_a_link_found_through_path_keeps_the_name_typed(self):
+    def test_a_bare_name_found_through_path_keeps_the_name_typed(self):
         real = os.path.join(self.dir, "real")
         self.copy(directory=real)
         bin_dir = os.path.join(self.dir, "bin")
         os.mkdir(bin_dir)
-        os.symlink("../real/weekrun", os.path.join(bin_dir, "job"))
-        # Earlier on PATH: a directory and a file that cannot run, both named job.
-        os.makedirs(os.path.join(self.dir, "first", "job"))
+        self.copy("weekrun", bin_dir)
+        os.symlink("../real/weekrun", os.path.join(bin_dir, "job"))  # links are not resolved
+        # Earlier on PATH: a directory and a file that cannot run, of each name.
+        for name in ("weekrun", "job"):
+            os.makedirs(os.path.join(self.dir, "first", name))
         os.mkdir(os.path.join(self.dir, "second"))
-        self.write("second/job", b"#!/bin/sh\n")
+        for name in ("weekrun", "job"):
+            self.write(f"second/{name}", b"#!/bin/sh\n")
         elsewhere = os.path.join(self.dir, "elsewhere")
         os.mkdir(elsewhere)
         path = [os.path.join(self.dir, d) for d in ("first", "second")] + [bin_dir]
-        _, status = self.run_at("job", ["any", "0", "/none", *self.command()], MONDAY_0815,
-                                cwd=elsewhere, env={"PATH": os.pathsep.join(path)})
-        self.assertEqual((status, self.launches()), (0, 1))
-        self.assertEqual(self.read("bin/job.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        for name in ("weekrun", "job"):
+            with self.subTest(name=name):
+                _, status = self.run_at(name, ["any", "0", "/none"], MONDAY_0815, cwd=elsewhere,
+                                        env={"PATH": os.pathsep.join(path)})
+                self.assertEqual(status, 0)
+                self.assertEqual(self.read(f"bin/{name}.DAT"),
+                                 record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(os.listdir(elsewhere), [])
         self.assertEqual(os.listdir(real), ["weekrun"])
 
     def test_invoked_by_a_relative_path(self):

@@ -69,9 +69,7 @@ class DebianPackage(Work):
         allowed = ("/usr/bin/weekrun", "/usr/share/doc/weekrun/", "/usr/share/man/man1/",
                    "/usr/share/lintian/overrides/weekrun")
         self.assertEqual([f for f in files if not f.startswith(allowed)], [])
-        scripts = subprocess.run(["dpkg-deb", "-e", deb, os.path.join(self.dir, "control")],
-                                 check=True)
-        self.assertEqual(scripts.returncode, 0)
+        subprocess.run(["dpkg-deb", "-e", deb, os.path.join(self.dir, "control")], check=True)
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "control"))),
                          ["control", "md5sums"])  # nothing runs at install time
 
@@ -141,7 +139,6 @@ class FreeDosPackage(Work):
                                      "DOC/WEEKRUN/README.TXT"])
             for name in z.namelist():
                 for part in name.rstrip("/").split("/"):
-                    self.assertRegex(part, EIGHT_THREE)
                     self.assertTrue(EIGHT_THREE.fullmatch(part), name)
             for name in names:
                 if not name.endswith(".COM"):

@@ -359,11 +359,10 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
 }
 
 TEST_P(PlatformContract, APauseTakesAboutAsLongAsAsked) {
+  if (!world().waits_in_time()) GTEST_SKIP() << "a pause here takes no time";
   const auto began = std::chrono::steady_clock::now();
   platform().pause(milliseconds(50));
-  if (world().waits_in_time()) {
-    EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(45));
-  }
+  EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(45));
 }
 
 TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {

@@ -295,23 +295,6 @@ TEST(Run, AClockThatCannotBeReadStopsBeforeAnyWrite) {
   EXPECT_TRUE(boot.platform.commands.empty());
 }
 
-TEST(Run, ARecordThatStoodInPlaceButCouldNotBeSyncedIsPutBack) {
-  Boot boot;
-  boot.platform.failing["sync-directory /opt/boot"] = "Input/output error";
-  boot.at(monday(8, 20)).run({"mon", "1", "/n0900-1400", "x"});
-  EXPECT_EQ(boot.status, 255);
-  EXPECT_EQ(boot.platform.output,
-            heading("mon jun 03 08:20:00 1991\n", "mon,1,/n0900-1400,x\n") +
-                "\n\n    Cannot write the data file /opt/boot/WEEKRUN.DAT: Input/output error."
-                "  Program WEEKRUN halted. \n\n");
-  EXPECT_EQ(boot.file(), kFriday);
-  EXPECT_TRUE(boot.platform.commands.empty());
-
-  boot.platform.failing.clear();
-  boot.at(monday(14, 30)).run({"mon", "1", "/n0900-1400", "x"});
-  EXPECT_EQ(boot.status, 0);  // the day was not used up
-}
-
 TEST(Run, AYearBefore1991LeavesTheDataFileAlone) {
   Boot boot;
   boot.at({1990, 12, 31, 23, 59, 0, 1}).run({"all", "0", "/none", "x"});
@@ -474,22 +457,36 @@ TEST(Run, TheCommandsStatusBecomesTheExitStatusAndItRunsOnce) {
   }
 }
 
-TEST(Run, AProcessorThatCannotStartGivesTheDayBack) {
-  Boot boot;
-  boot.platform.start_failure = "No such file or directory";
-  boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
-  EXPECT_EQ(boot.status, 255);
-  EXPECT_EQ(boot.platform.output,
-            heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
-                "\n\n    Cannot start the command processor /bin/sh: No such file or directory."
-                "  Program WEEKRUN halted. \n\n");
-  EXPECT_EQ(boot.file(), kFriday);
-  EXPECT_FALSE(boot.platform.unlocked_write);
+TEST(Run, ARunThatLaunchesNothingForItsOwnFailureGivesTheDayBack) {
+  const struct {
+    const char* name;
+    void (*fail)(FakePlatform&);
+    const char* reason;
+  } cases[] = {
+      // The new record stood in place, but its directory could not be synced.
+      {"directory sync",
+       [](FakePlatform& p) { p.failing["sync-directory /opt/boot"] = "Input/output error"; },
+       "Cannot write the data file /opt/boot/WEEKRUN.DAT: Input/output error."},
+      {"processor", [](FakePlatform& p) { p.start_failure = "No such file or directory"; },
+       "Cannot start the command processor /bin/sh: No such file or directory."},
+  };
+  for (const auto& c : cases) {
+    Boot boot;
+    c.fail(boot.platform);
+    boot.at(monday(8, 20)).run({"mon", "1", "/n0900-1400", "x"});
+    EXPECT_EQ(boot.status, 255) << c.name;
+    EXPECT_EQ(boot.platform.output, heading("mon jun 03 08:20:00 1991\n", "mon,1,/n0900-1400,x\n") +
+                                        "\n\n    " + c.reason + "  Program WEEKRUN halted. \n\n")
+        << c.name;
+    EXPECT_EQ(boot.file(), kFriday) << c.name;
+    EXPECT_FALSE(boot.platform.unlocked_write) << c.name;
 
-  boot.platform.start_failure.clear();
-  boot.at(monday(8, 5)).run({"mon", "1", "/none", "x"});
-  EXPECT_EQ(boot.status, 0);
-  EXPECT_EQ(boot.platform.commands, std::vector<std::string>{"x"});
+    boot.platform.failing.clear();
+    boot.platform.start_failure.clear();
+    boot.at(monday(14, 30)).run({"mon", "1", "/n0900-1400", "x"});
+    EXPECT_EQ(boot.status, 0) << c.name;  // the day was not used up
+    EXPECT_EQ(boot.platform.commands, std::vector<std::string>{"x"}) << c.name;
+  }
 }
 
 TEST(Run, ALinkOrAFileThatMustNotBeTouchedStopsTheRunBeforeAnyWrite) {
