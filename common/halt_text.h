@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/status.h"
+#include "common/status.h"
 
 namespace weekrun {
 

@@ -22,7 +22,7 @@ Verdict time_text(bool for_a_digit = false) {
                    : kMilitaryTime));
 }
 
-bool within(const std::string& field, long highest) {
+bool within(std::string_view field, long highest) {
   const long value = decimal_value(field);
   return value >= 0 && value <= highest;
 }
@@ -34,8 +34,18 @@ bool restricts(const NotTimeWindow& w) {
   return w.now > w.start || w.now < w.end;
 }
 
-long hhmm(const std::string& hour, const std::string& minute) {
+long hhmm(std::string_view hour, std::string_view minute) {
   return decimal_value(hour) * 100 + decimal_value(minute);
+}
+
+// The switch's pieces, at their fixed places in "/nHHMM-HHMM".
+struct SwitchLayout {
+  std::string_view prefix, start_hour, start_minute, dash, end_hour, end_minute;
+};
+
+SwitchLayout layout_of(std::string_view text) {
+  return {cut(text, 0, 2), cut(text, 2, 2), cut(text, 4, 2),
+          cut(text, 6, 1), cut(text, 7, 2), cut(text, 9, 2)};
 }
 
 }  // namespace
@@ -45,24 +55,24 @@ bool is_digit_text(const std::string& text) {
 }
 
 Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot) {
-  if (parameters.switch_prefix != "/n") return not_time_text();
+  const SwitchLayout s = layout_of(parameters.not_time);
+  if (s.prefix != "/n") return not_time_text();
   if (parameters.not_time == "/none") return Verdict::go_on();
-  if (parameters.not_time_length != 11 || parameters.dash != "-") return not_time_text();
+  if (parameters.not_time_length != 11 || s.dash != "-") return not_time_text();
   // At full length every piece has its two characters, checked in order.
-  for (const std::string* piece : {&parameters.start_hour, &parameters.start_minute,
-                                   &parameters.end_hour, &parameters.end_minute}) {
-    for (char c : *piece) {
+  for (std::string_view piece : {s.start_hour, s.start_minute, s.end_hour, s.end_minute}) {
+    for (char c : piece) {
       if (!is_digit_text(std::string(1, c))) return time_text(/*for_a_digit=*/true);
     }
   }
-  if (!within(parameters.start_hour, 23) || !within(parameters.start_minute, 59) ||
-      !within(parameters.end_hour, 23) || !within(parameters.end_minute, 59)) {
+  if (!within(s.start_hour, 23) || !within(s.start_minute, 59) || !within(s.end_hour, 23) ||
+      !within(s.end_minute, 59)) {
     return time_text();
   }
 
   NotTimeWindow window;
-  window.start = hhmm(parameters.start_hour, parameters.start_minute);
-  window.end = hhmm(parameters.end_hour, parameters.end_minute);
+  window.start = hhmm(s.start_hour, s.start_minute);
+  window.end = hhmm(s.end_hour, s.end_minute);
   window.now = hhmm(snapshot.hour, snapshot.minute);
   if (!restricts(window)) return Verdict::go_on();
   return Verdict::restricted("\n\n In restricted time range.  Continue normal boot.\n");

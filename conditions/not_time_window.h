@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/clock_snapshot.h"
+#include "common/run_parameters.h"
 #include "common/verdict.h"
-#include "driver/run_parameters.h"
-#include "record/clock_snapshot.h"
 
 namespace weekrun {
 
@@ -19,7 +19,8 @@ struct NotTimeWindow {
 bool is_digit_text(const std::string& text);
 
 // Goes on (launch) unless the switch is malformed or the time lies strictly
-// inside the range, which may run across midnight.
+// inside the range, which may run across midnight. The switch is
+// "/nHHMM-HHMM": a prefix, two four-digit times and a dash between them.
 Verdict check_not_time(const RunParameters& parameters, const ClockSnapshot& snapshot);
 
 }  // namespace weekrun

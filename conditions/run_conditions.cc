@@ -7,9 +7,9 @@
 namespace weekrun {
 
 Verdict decide_run(const RunParameters& parameters, const ClockSnapshot& snapshot,
-                   const BootRecord& record) {
+                   const DateFields& last_run) {
   if (Verdict day = check_day(parameters.day, snapshot.day_name); !day.goes_on()) return day;
-  if (Verdict number = check_number(parameters.number, record, snapshot); !number.goes_on()) {
+  if (Verdict number = check_number(parameters.number, last_run, snapshot); !number.goes_on()) {
     return number;
   }
   return check_not_time(parameters, snapshot);

@@ -31,7 +31,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU")
 endif()
 
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/main.cc
-  platform/platform_dos.cc)
+  platform/platform_dos.cc platform/dos_and_windows_command_line.cc)
 
 enable_testing()
 if(WEEKRUN_TESTS)

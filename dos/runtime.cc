@@ -2,7 +2,7 @@
 // WEEKRUN.COM, which has none: the memory and string functions, operator new
 // and delete on the free part of the segment, the library's error throws
 // (there are no exceptions: a one-line reason and status 255), 64-bit
-// division, and the entry that hands main its command line.
+// division, and the entry that hands main its parameters.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -161,30 +161,50 @@ std::int64_t __divdi3(std::int64_t n, std::int64_t d) {
 }
 std::int64_t __moddi3(std::int64_t n, std::int64_t d) { return n - __divdi3(n, d) * d; }
 
-// The own path, as DOS 3 and later leave it after the environment, and the
-// command tail, as typed, become main's two parameters.
+namespace {
+char command_line[128 + 128];  // the own path, a blank, and the tail as typed
+}  // namespace
+
+// The own path, as DOS 3 and later leave it after the environment, then the
+// command tail cut at blanks, as DOS's C libraries hand them to main.
 [[noreturn]] void dos_start() {
   dos::fail_critical_errors();
-  static char path[128];
-  static char tail[128];
   // The prefix lies at offset 0 of the segment: the environment's segment at
   // 2Ch, the tail's length at 80h and its text from 81h.
   const std::uint16_t environment = *dos::at_offset<const std::uint16_t>(0x2c);
   std::uint16_t i = 0;
   while (dos::far_byte(environment, i) || dos::far_byte(environment, i + 1)) ++i;
   i += 4;  // the two zero bytes, and the count of strings that follow
-  for (std::size_t n = 0; n + 1 < sizeof path; ++n, ++i) {
-    path[n] = static_cast<char>(dos::far_byte(environment, i));
-    if (!path[n]) break;
+  std::size_t n = 0;
+  for (; n < 127; ++n, ++i) {
+    command_line[n] = static_cast<char>(dos::far_byte(environment, i));
+    if (!command_line[n]) break;
   }
+  command_line[n++] = ' ';
   const auto* typed = dos::at_offset<const unsigned char>(0x80);
   const std::size_t length = typed[0] < 127 ? typed[0] : 126;
-  for (std::size_t n = 0; n < length; ++n) tail[n] = static_cast<char>(typed[1 + n]);
-  char* argv[] = {path, tail, nullptr};
-  dos::exit(main(2, argv));
+  for (std::size_t t = 0; t < length; ++t) command_line[n++] = static_cast<char>(typed[1 + t]);
+  command_line[n] = 0;
+
+  static char words[sizeof command_line];
+  static char* argv[64];
+  int argc = 0;
+  for (std::size_t w = 0, c = 0; command_line[c] && argc < 63;) {
+    while (command_line[c] == ' ' || command_line[c] == '\t') ++c;
+    if (!command_line[c]) break;
+    argv[argc++] = &words[w];
+    while (command_line[c] && command_line[c] != ' ' && command_line[c] != '\t') {
+      words[w++] = command_line[c++];
+    }
+    words[w++] = 0;
+  }
+  argv[argc] = nullptr;
+  dos::exit(main(argc, argv));
 }
 
 }  // extern "C"
+
+const char* dos::typed_command_line() { return command_line; }
 
 namespace std {
 void __throw_bad_alloc() { halt("out of memory"); }

@@ -1,29 +1,18 @@
 #include "driver/run.h"
 
+#include "common/run_parameters.h"
 #include "conditions/run_conditions.h"
+#include "conditions/year_check.h"
 #include "driver/banner.h"
-#include "driver/run_parameters.h"
-#include "driver/windows_command_line.h"
+#include "driver/clock_reading.h"
 #include "launch/command_launcher.h"
 #include "record/boot_record.h"
 #include "record/boot_record_lock.h"
-#include "record/clock_snapshot.h"
 #include "record/data_file.h"
+#include "record/file_names.h"
 
 namespace weekrun {
 namespace {
-
-// The argument vector, and the command as typed where the system keeps it.
-struct Typed {
-  std::vector<std::string> arguments;
-  std::optional<std::string> command;
-};
-
-Typed typed_from(const Invocation& invocation) {
-  if (!invocation.command_line) return {invocation.arguments, std::nullopt};
-  WindowsCommandLine cut = cut_windows_command_line(*invocation.command_line);
-  return {std::move(cut.arguments), std::move(cut.command_text)};
-}
 
 void print_echo_line(Console& console, const RunParameters& p) {
   console.print(p.day + ',' + p.number + ',' + p.not_time + ',' + p.command_line + '\n');
@@ -46,8 +35,8 @@ void give_the_day_back(Platform& platform, const DataFile& data_file, const Boot
 
 int run(Platform& platform, const Invocation& invocation) {
   print_banner(platform);
-  const Typed typed = typed_from(invocation);
-  if (typed.arguments.size() < 4) {
+  const std::vector<std::string>& arguments = invocation.arguments;
+  if (arguments.size() < 4) {
     print_usage(platform);
     return kExitStopped;
   }
@@ -56,9 +45,9 @@ int run(Platform& platform, const Invocation& invocation) {
     return v.exit_status();
   }
   const RunParameters parameters =
-      build_run_parameters({typed.arguments.begin() + 1, typed.arguments.end()}, typed.command);
-  const std::string own_path = platform.own_path(typed.arguments[0]);
-  DataFile data_file{data_file_path_for(own_path, platform.separators()), {}};
+      build_run_parameters({arguments.begin() + 1, arguments.end()}, invocation.typed_command);
+  const std::string own_path = platform.own_path(arguments[0]);
+  DataFile data_file{data_file_path_for(own_path, platform.traits()), {}};
   platform.print(snapshot.time_line);
   print_echo_line(platform, parameters);
   if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();

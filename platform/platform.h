@@ -8,21 +8,33 @@
 #include <string>
 #include <string_view>
 
+#include "common/local_time.h"
+#include "common/status.h"
 #include "platform/console.h"
-#include "platform/status.h"
 
 namespace weekrun {
 
-// The local date and time as the operating system's clock gives it.
-struct LocalTime {
-  int year = 0;
-  int month = 0;    // 1 to 12
-  int day = 0;      // 1 to 31
-  int hour = 0;     // 0 to 23
-  int minute = 0;   // 0 to 59
-  int second = 0;   // 0 to 60
-  int weekday = 0;  // 0 is Sunday
+// What a system is like, read once: everything the core must know to make
+// names and judge files on it.
+struct SystemTraits {
+  std::string separators = "/";    // the characters that separate directories in a path
+  bool names_ignore_case = false;  // two names that differ only in case are one file
+  std::size_t name_limit = 255;    // the longest name one directory entry may have
+  bool short_names = false;        // 8.3 names: eight characters, a dot, three
+  // rename_file deletes the old file before it renames the new one (DOS): a
+  // power cut between the two leaves only the new file, under its own name.
+  bool replaces_in_two_steps = false;
+  std::string line_end = "\n";  // of the system's text files
+  // The account this program runs as, numbered as FileInfo's owners are;
+  // empty where files have no owners.
+  std::optional<std::uint64_t> user;
 };
+
+// DOS's and Windows's file attribute bits.
+constexpr std::uint32_t kAttributeReadOnly = 0x01;
+constexpr std::uint32_t kAttributeHidden = 0x02;
+constexpr std::uint32_t kAttributeSystem = 0x04;
+constexpr std::uint32_t kAttributeArchive = 0x20;
 
 // Which file a name reaches: two names with the same id are one file.
 struct FileId {
@@ -38,12 +50,19 @@ struct FileId {
 struct FileInfo {
   enum class Kind { missing, regular, link, directory, other };
   Kind kind = Kind::missing;
-  std::uint64_t owner = 0;          // of the name itself (a link's own owner)
-  std::uint32_t permissions = 0;    // the 0777 bits, where the system has them
-  bool writable_by_others = false;  // by its group or by everyone
-  bool sticky = false;              // a directory whose entries only their owners may move
+  std::optional<std::uint64_t> owner;        // of the name itself; empty where none are kept
+  std::optional<std::uint32_t> permissions;  // the 07777 bits, where the system has them
+  std::uint32_t attributes = 0;              // DOS's attribute bits, where it has them
+  bool writable_by_others = false;           // by its group or by everyone
+  bool sticky = false;                       // a directory whose entries only their owners may move
   FileId id;
   std::string link_target;  // a link's content, as written
+};
+
+// What a new file gets besides its content.
+struct FileMode {
+  std::optional<std::uint32_t> permissions;  // the 0777 bits; the system's usual ones if empty
+  std::uint32_t attributes = 0;              // hidden, system, archive, where the system has them
 };
 
 // A file being written; closed (and, unless close() was called, its
@@ -61,9 +80,10 @@ class WritableFile {
 class LockFile {
  public:
   virtual ~LockFile() = default;
-  // Takes the lock without waiting: ok, or timed_out while another holds it.
+  // Takes the lock without waiting: ok, or busy while another holds it.
   [[nodiscard]] virtual Status try_lock() = 0;
-  virtual std::uint64_t owner() const = 0;
+  // Of the open file; empty where the system keeps no owners.
+  virtual std::optional<std::uint64_t> owner() const = 0;
 };
 
 // A command that has started. Destroying it does not stop it.
@@ -95,17 +115,7 @@ class Platform : public Console {
   // The file of the running program.
   virtual FileId program_id() = 0;
 
-  // The account this program runs as, numbered as FileInfo's owners are.
-  virtual std::uint64_t user() const = 0;
-  // Whether two names that differ only in case name the same file.
-  virtual bool names_ignore_case() const = 0;
-  // The characters that separate directories in a path.
-  virtual std::string_view separators() const = 0;
-  // The longest name one directory entry may have; 12 means DOS's 8.3 names.
-  virtual std::size_t name_limit() const = 0;
-  // Whether a replacement must delete the old file before renaming the new
-  // one into place (DOS), so that a power cut can leave the new one alone.
-  virtual bool replaces_in_two_steps() const = 0;
+  virtual const SystemTraits& traits() const = 0;
 
   [[nodiscard]] virtual Status inspect(const std::string& path, FileInfo& info) = 0;
 
@@ -114,16 +124,17 @@ class Platform : public Console {
   [[nodiscard]] virtual Status read_file(const std::string& path, std::size_t limit,
                                          std::string& content) = 0;
 
-  // Creates a new file; fails when the name exists, a link included. With
-  // `permissions` it gets exactly those, otherwise the system's usual ones
-  // for a file its owner alone writes.
-  [[nodiscard]] virtual Status create_file(const std::string& path,
-                                           std::optional<std::uint32_t> permissions,
+  // Creates a new file; fails when the name exists, a link included. It gets
+  // exactly the mode's permissions (the umask aside), otherwise the system's
+  // usual ones for a file its owner alone writes; its attributes once closed.
+  [[nodiscard]] virtual Status create_file(const std::string& path, const FileMode& mode,
                                            std::unique_ptr<WritableFile>& file) = 0;
   // Removes a name (a link itself, never what it points to); missing when
   // there is none.
   [[nodiscard]] virtual Status remove_file(const std::string& path) = 0;
-  // Puts `from` in the place of `to` in one step, replacing what was there.
+  // Puts `from` in the place of `to`, replacing what was there: in one step,
+  // so that `to` always names the old file or the new; where the traits say
+  // `replaces_in_two_steps`, by deleting `to` first and then renaming.
   [[nodiscard]] virtual Status rename_file(const std::string& from, const std::string& to) = 0;
   // Makes the directory's entries last through a power cut.
   [[nodiscard]] virtual Status sync_directory(const std::string& directory) = 0;
@@ -139,9 +150,6 @@ class Platform : public Console {
   [[nodiscard]] virtual Status start_command(const std::string& command_line,
                                              std::string& processor,
                                              std::unique_ptr<RunningCommand>& command) = 0;
-
-  // The line end of this system's text files.
-  virtual std::string_view line_end() const = 0;
 };
 
 }  // namespace weekrun

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dos/dos_calls.h"
+#include "platform/dos_and_windows_command_line.h"
 #include "platform/system_platform.h"
 
 namespace weekrun {
@@ -12,8 +13,6 @@ namespace {
 using dos::Registers;
 
 constexpr std::uint16_t kDirectory = 0x10;
-constexpr std::uint16_t kReadOnly = 0x01;
-constexpr std::uint16_t kKeptAttributes = 0x26;  // hidden, system, archive
 
 // DOS's own error codes in words.
 std::string reason_of(std::uint16_t code) {
@@ -151,10 +150,9 @@ class DosFile final : public WritableFile {
     r.bx = handle_;
     dos::int21(r);
     if (r.carry) return failure(r);
-    // The replaced file's attributes, but never read-only: the next run must
-    // be able to replace it.
-    if (attributes_ & kKeptAttributes) {
-      const Registers set = call(0x4301, path_.c_str(), 0, attributes_ & kKeptAttributes);
+    // Attributes are set on a closed file.
+    if (attributes_ != 0) {
+      const Registers set = call(0x4301, path_.c_str(), 0, attributes_);
       if (set.carry) return failure(set);
     }
     return Status::ok();
@@ -171,7 +169,7 @@ class DosFile final : public WritableFile {
 class NoLock final : public LockFile {
  public:
   Status try_lock() override { return Status::ok(); }
-  std::uint64_t owner() const override { return 0; }
+  std::optional<std::uint64_t> owner() const override { return std::nullopt; }
 };
 
 // EXEC runs the command to its end before it returns.
@@ -186,6 +184,14 @@ class FinishedCommand final : public RunningCommand {
 
 class DosPlatform final : public Platform {
  public:
+  DosPlatform() {
+    traits_.separators = "\\/";
+    traits_.names_ignore_case = true;
+    traits_.name_limit = 12;
+    traits_.short_names = true;
+    traits_.replaces_in_two_steps = true;
+    traits_.line_end = "\r\n";
+  }
   ~DosPlatform() override { flush(); }
 
   void print(std::string_view text) override { output_.append(text); }
@@ -230,11 +236,8 @@ class DosPlatform final : public Platform {
   std::string own_path(const std::string& argument_zero) override { return argument_zero; }
   FileId program_id() override { return {}; }
 
-  std::uint64_t user() const override { return 0; }
-  bool names_ignore_case() const override { return true; }
-  std::string_view separators() const override { return "\\/"; }
-  std::size_t name_limit() const override { return 12; }
-  bool replaces_in_two_steps() const override { return true; }
+  // No owners, no links.
+  const SystemTraits& traits() const override { return traits_; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
@@ -243,7 +246,7 @@ class DosPlatform final : public Platform {
       const Status status = failure(attributes);
       return status.code() == Status::Code::missing ? Status::ok() : status;
     }
-    info.permissions = attributes.cx;
+    info.attributes = attributes.cx;
     if (attributes.cx & kDirectory) {
       info.kind = FileInfo::Kind::directory;
       return Status::ok();
@@ -292,15 +295,14 @@ class DosPlatform final : public Platform {
   }
 
   // Create new file (DOS 3.0 and later): fails where the name exists.
-  Status create_file(const std::string& path, std::optional<std::uint32_t> permissions,
+  Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
     const Registers created = call(0x5b00, path.c_str(), 0, 0);
     if (created.carry) {
       const std::uint16_t code = error_of(created);
       return Status::failed(reason_of(code));
     }
-    const std::uint16_t attributes = permissions ? static_cast<std::uint16_t>(*permissions) : 0;
-    file = std::make_unique<DosFile>(created.ax, path, attributes);
+    file = std::make_unique<DosFile>(created.ax, path, static_cast<std::uint16_t>(mode.attributes));
     return Status::ok();
   }
 
@@ -313,7 +315,8 @@ class DosPlatform final : public Platform {
   // only data file cannot go, and so cannot be written.
   Status rename_file(const std::string& from, const std::string& to) override {
     const Registers attributes = call(0x4300, to.c_str());
-    if (!attributes.carry && (attributes.cx & kReadOnly)) return Status::failed(reason_of(5));
+    if (!attributes.carry && (attributes.cx & kAttributeReadOnly))
+      return Status::failed(reason_of(5));
     if (Status removed = remove_file(to);
         !removed.is_ok() && removed.code() != Status::Code::missing) {
       return removed;
@@ -363,8 +366,6 @@ class DosPlatform final : public Platform {
     return Status::ok();
   }
 
-  std::string_view line_end() const override { return "\r\n"; }
-
  private:
   // The first COMMAND.COM in the current directory or along PATH.
   static std::string command_com() {
@@ -381,6 +382,7 @@ class DosPlatform final : public Platform {
     return "COMMAND.COM";
   }
 
+  SystemTraits traits_;
   std::string output_;
 };
 
@@ -388,12 +390,11 @@ class DosPlatform final : public Platform {
 
 std::unique_ptr<Platform> make_system_platform() { return std::make_unique<DosPlatform>(); }
 
-// The runtime hands over the own path and the command tail as typed; the
-// core cuts the parameters from them as from a Windows command line.
+// The runtime has cut the parameters from the command tail; the command's
+// part of the tail is kept as typed.
 Invocation system_invocation(int argc, char** argv) {
-  std::string path = argc > 0 ? argv[0] : "";
-  std::string tail = argc > 1 ? argv[1] : "";
-  return {{path}, path + " " + tail};
+  return {std::vector<std::string>(argv, argv + argc),
+          cut_dos_and_windows_command_line(dos::typed_command_line()).command_text};
 }
 
 }  // namespace weekrun

@@ -94,9 +94,9 @@ class LinuxLockFile final : public LockFile {
   LinuxLockFile(FileDescriptor file, std::uint64_t owner) : file_(std::move(file)), owner_(owner) {}
   Status try_lock() override {
     if (flock(file_.get(), LOCK_EX | LOCK_NB) == 0) return Status::ok();
-    return errno == EWOULDBLOCK ? Status::timed_out() : failure(errno);
+    return errno == EWOULDBLOCK ? Status::busy() : failure(errno);
   }
-  std::uint64_t owner() const override { return owner_; }
+  std::optional<std::uint64_t> owner() const override { return owner_; }
 
  private:
   FileDescriptor file_;  // closing it gives the lock up
@@ -142,6 +142,8 @@ class LinuxCommand final : public RunningCommand {
 class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform() {
+    traits_.name_limit = NAME_MAX;
+    traits_.user = geteuid();
     // A boot script may close standard output or give a pipe whose reader
     // goes away: that must neither kill this program nor let a file it opens
     // take the number of standard output.
@@ -211,11 +213,7 @@ class LinuxPlatform final : public Platform {
     return program_id_;
   }
 
-  std::uint64_t user() const override { return geteuid(); }
-  bool names_ignore_case() const override { return false; }
-  std::string_view separators() const override { return "/"; }
-  std::size_t name_limit() const override { return NAME_MAX; }
-  bool replaces_in_two_steps() const override { return false; }
+  const SystemTraits& traits() const override { return traits_; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
@@ -272,8 +270,9 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
-  Status create_file(const std::string& path, std::optional<std::uint32_t> permissions,
+  Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
+    const std::optional<std::uint32_t>& permissions = mode.permissions;
     FileDescriptor created(open(path.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                                 permissions ? *permissions & 0777 : 0644));
@@ -379,8 +378,6 @@ class LinuxPlatform final : public Platform {
     return error == 0 ? Status::ok() : failure(error);
   }
 
-  std::string_view line_end() const override { return "\n"; }
-
  private:
   // The controlling terminal, where this program is in its foreground.
   static FileDescriptor foreground_terminal() {
@@ -419,6 +416,7 @@ class LinuxPlatform final : public Platform {
     return executable_;
   }
 
+  SystemTraits traits_;
   std::string output_;
   std::string executable_;
   FileId program_id_;

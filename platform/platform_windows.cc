@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dos_and_windows_command_line.h"
 #include "platform/system_platform.h"
 #include "platform/unique_handle.h"
 
@@ -192,9 +193,9 @@ class WindowsLockFile final : public LockFile {
       return Status::ok();
     }
     const DWORD error = GetLastError();
-    return error == ERROR_LOCK_VIOLATION ? Status::timed_out() : failure(error);
+    return error == ERROR_LOCK_VIOLATION ? Status::busy() : failure(error);
   }
-  std::uint64_t owner() const override { return 0; }
+  std::optional<std::uint64_t> owner() const override { return std::nullopt; }
 
  private:
   UniqueHandle file_;
@@ -217,6 +218,11 @@ class WindowsCommand final : public RunningCommand {
 
 class WindowsPlatform final : public Platform {
  public:
+  WindowsPlatform() {
+    traits_.separators = "\\/";
+    traits_.names_ignore_case = true;
+    traits_.line_end = "\r\n";
+  }
   ~WindowsPlatform() override { flush(); }
 
   void print(std::string_view text) override { output_.append(text); }
@@ -280,11 +286,8 @@ class WindowsPlatform final : public Platform {
     return file.valid() ? id_of(file.get()) : FileId{};
   }
 
-  std::uint64_t user() const override { return 0; }
-  bool names_ignore_case() const override { return true; }
-  std::string_view separators() const override { return "\\/"; }
-  std::size_t name_limit() const override { return 255; }
-  bool replaces_in_two_steps() const override { return false; }
+  // No owners are read: every file counts as the administrators'.
+  const SystemTraits& traits() const override { return traits_; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     return look_at(widen(path), info);
@@ -318,7 +321,7 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
-  Status create_file(const std::string& path, std::optional<std::uint32_t>,
+  Status create_file(const std::string& path, const FileMode&,
                      std::unique_ptr<WritableFile>& file) override {
     UniqueHandle created(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -383,8 +386,6 @@ class WindowsPlatform final : public Platform {
     return failure(GetLastError());
   }
 
-  std::string_view line_end() const override { return "\r\n"; }
-
  private:
   static std::wstring module_path() {
     std::wstring path(MAX_PATH, L'\0');
@@ -420,6 +421,7 @@ class WindowsPlatform final : public Platform {
     return true;
   }
 
+  SystemTraits traits_;
   std::string output_;
 };
 
@@ -427,9 +429,11 @@ class WindowsPlatform final : public Platform {
 
 std::unique_ptr<Platform> make_system_platform() { return std::make_unique<WindowsPlatform>(); }
 
-// The program's own command line, whose parameters the core cuts.
-Invocation system_invocation(int argc, char** argv) {
-  return {std::vector<std::string>(argv, argv + argc), narrow(GetCommandLineW())};
+// The program's own command line, cut by the system's rules, and the
+// command's part of it as typed.
+Invocation system_invocation(int, char**) {
+  CutCommandLine cut = cut_dos_and_windows_command_line(narrow(GetCommandLineW()));
+  return {std::move(cut.arguments), std::move(cut.command_text)};
 }
 
 }  // namespace weekrun

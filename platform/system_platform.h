@@ -9,12 +9,12 @@
 
 namespace weekrun {
 
-// How the program was started.
+// How the program was started, as its system hands it over.
 struct Invocation {
-  std::vector<std::string> arguments;  // the argument vector, element 0 included
-  // Where the system hands a program one command line (Windows), its whole
-  // text as UTF-8; the parameters are then cut from it by that system's rules.
-  std::optional<std::string> command_line;
+  std::vector<std::string> arguments;  // the parameters, element 0 (the program) included
+  // Where the system hands a program its command line as one text (Windows,
+  // DOS): that text from the fourth parameter on, exactly as typed.
+  std::optional<std::string> typed_command;
 };
 
 // The platform of the system this program was built for.

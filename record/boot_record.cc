@@ -9,33 +9,25 @@ namespace weekrun {
 namespace {
 
 // "day" and "mot" are no weekday or month, so this never equals a real date.
-BootRecord default_record() { return {"day", "00", "mot", "00", "00", "1991"}; }
+BootRecord default_record() { return {{"day", "00", "mot", "00", "00", "1991"}}; }
 
 bool is_white_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-Replacement write_record(Platform& platform, const DataFile& data_file, const BootRecord& record) {
-  return replace_file(platform, data_file.target, format_boot_record(record, platform.line_end()));
+Replacement write_record(Platform& platform, const DataFile& data_file, const DateFields& record) {
+  return replace_file(platform, data_file.target,
+                      format_boot_record(record, platform.traits().line_end));
 }
 
 Verdict write_failure(const DataFile& data_file, const Status& written) {
   return Verdict::failed(halt_text("write the data file " + data_file.path, written));
 }
 
-// Where a replacement deletes the old file before it renames the new one, a
-// power cut between the two leaves only a complete temporary file: its
-// record is the one to go on with.
-bool finish_replacement(Platform& platform, const DataFile& data_file, BootRecord& record) {
-  const std::string temporary = sibling_name(platform, data_file.target, Sibling::temporary);
-  std::string content;
-  if (!platform.read_file(temporary, kReadBound, content).is_ok()) return false;
-  const BootRecord left = parse_boot_record(content);
-  // Six tokens, and the line end after the last: nothing was cut short.
-  const bool complete = !left.year.empty() && (content.back() == '\n' || content.back() == '\r');
-  if (!complete || !platform.rename_file(temporary, data_file.target).is_ok()) return false;
-  record = left;
-  return true;
+// Six tokens, and the line end after the last: nothing was cut short.
+bool is_complete_record(std::string_view content) {
+  return !parse_boot_record(content).year.empty() &&
+         (content.back() == '\n' || content.back() == '\r');
 }
 
 }  // namespace
@@ -54,7 +46,7 @@ BootRecord parse_boot_record(std::string_view text) {
   return record;
 }
 
-std::string format_boot_record(const BootRecord& record, std::string_view line_end) {
+std::string format_boot_record(const DateFields& record, std::string_view line_end) {
   std::string text;
   for (const std::string* field : {&record.day_name, &record.date, &record.month, &record.hour,
                                    &record.minute, &record.year}) {
@@ -74,7 +66,11 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   if (read.code() != Status::Code::missing) {
     return Verdict::failed(halt_text("read the data file " + data_file.path, read));
   }
-  if (platform.replaces_in_two_steps() && finish_replacement(platform, data_file, record)) {
+  // A power cut in the middle of a two-step replacement left only the new
+  // record, complete: it is the one to go on with.
+  if (finish_interrupted_replacement(platform, data_file.target, is_complete_record, kReadBound,
+                                     content)) {
+    record = parse_boot_record(content);
     return Verdict::go_on();
   }
   const std::string notice =
@@ -90,9 +86,7 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
 
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
                          const ClockSnapshot& snapshot, const BootRecord& loaded) {
-  const Replacement written = write_record(platform, data_file,
-                                           {snapshot.day_name, snapshot.date, snapshot.month,
-                                            snapshot.hour, snapshot.minute, snapshot.year});
+  const Replacement written = write_record(platform, data_file, snapshot);
   if (written.status.is_ok()) return Verdict::go_on();
   // A run that ends here launches nothing, so it must not use up the day.
   if (written.in_place) (void)restore_boot_record(platform, data_file, loaded);

@@ -4,23 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock_snapshot.h"
+#include "common/date_fields.h"
 #include "common/verdict.h"
 #include "platform/platform.h"
-#include "record/clock_snapshot.h"
 #include "record/data_file.h"
 
 namespace weekrun {
 
 // The last counted run, as the data file holds it. Fields are empty until
 // loaded.
-struct BootRecord {
-  std::string day_name;
-  std::string date;
-  std::string month;
-  std::string hour;
-  std::string minute;
-  std::string year;
-};
+struct BootRecord : DateFields {};
 
 // A token longer than this is cut; a real field has at most four characters.
 constexpr std::size_t kTokenBound = 64;
@@ -31,7 +25,7 @@ constexpr std::size_t kReadBound = 4096;
 BootRecord parse_boot_record(std::string_view text);
 
 // Six lines, one field each, ended by `line_end`.
-std::string format_boot_record(const BootRecord& record, std::string_view line_end);
+std::string format_boot_record(const DateFields& record, std::string_view line_end);
 
 // Creates the file with the default record when it is missing, and then
 // goes on with the not-found notice to print.

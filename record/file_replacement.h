@@ -14,20 +14,24 @@ struct Replacement {
   bool in_place = false;
 };
 
-// Replaces a regular file's whole content, or creates the file, so that a
-// reader, a crash or a power cut sees the old content or the new, never a
-// mix: a temporary file beside it, written, synced, renamed over it, and
-// the directory synced. The temporary file has a fixed name, so that one
-// left by a killed run goes away, and is made anew and exclusively, so that
-// nobody else's file stands in for it. The file keeps its permission bits
-// but never a set-user-ID, set-group-ID or sticky bit.
+// Replaces a regular file's whole content, or creates the file: a temporary
+// file beside it, written, synced, renamed over it, and the directory synced.
+// The temporary file has a fixed name, so that one left by a killed run goes
+// away, and is made anew and exclusively, so that nobody else's file stands
+// in for it. The file keeps its permission bits but never a set-user-ID,
+// set-group-ID or sticky bit, and keeps its attributes but never read-only.
+//
+// Where the system renames in one step, a reader, a crash or a power cut
+// sees the old content or the new, never a mix. Where it deletes the old
+// file first (DOS), a power cut between the delete and the rename leaves the
+// complete temporary file alone: finish_interrupted_replacement takes it.
 Replacement replace_file(Platform& platform, const std::string& path, std::string_view content);
 
-enum class Sibling { temporary, lock };
-
-// The name of a file beside `path`: `path` with ".tmp" or ".lock" added, the
-// file name cut where the whole would pass the system's limit for one name;
-// on a system of 8.3 names, the extension replaced by "$$$" or "LCK".
-std::string sibling_name(const Platform& platform, const std::string& path, Sibling sibling);
+// Where the system replaces in two steps and `path` is missing: when the
+// temporary file beside it is complete (as `is_complete` judges its
+// content), renames it into place and gives its content. False otherwise.
+bool finish_interrupted_replacement(Platform& platform, const std::string& path,
+                                    bool (*is_complete)(std::string_view content),
+                                    std::size_t limit, std::string& content);
 
 }  // namespace weekrun

@@ -5,16 +5,15 @@
 
 #include "dos/dos_calls.h"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  if (argc != 7) return 1;
   int field[6] = {};
-  int count = 0;
-  for (const char* p = argv[1]; *p && count < 6; ++p) {
-    if (*p < '0' || *p > '9') continue;
-    while (*p >= '0' && *p <= '9') field[count] = field[count] * 10 + (*p++ - '0');
-    ++count;
-    --p;
+  for (int i = 0; i < 6; ++i) {
+    for (const char* p = argv[1 + i]; *p; ++p) {
+      if (*p < '0' || *p > '9') return 1;
+      field[i] = field[i] * 10 + (*p - '0');
+    }
   }
-  if (count != 6) return 1;
   dos::Registers date;
   date.ax = 0x2b00;
   date.cx = static_cast<std::uint16_t>(field[0]);

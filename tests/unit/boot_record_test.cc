@@ -148,40 +148,6 @@ TEST(SaveBootRecord, EachFailedStepLeavesTheOldRecordAndNoTemporaryFile) {
   }
 }
 
-TEST(SaveBootRecord, KeepsThePermissionsOfTheFileItReplaces) {
-  for (std::uint32_t mode : {0600u, 0644u, 0664u, 0640u}) {
-    FakePlatform platform;
-    platform.files[kPath] = "x";
-    platform.permissions[kPath] = mode;
-    EXPECT_TRUE(restore_boot_record(platform, kFile, {}).goes_on());
-    EXPECT_EQ(platform.permissions[kPath], mode);
-  }
-  FakePlatform special;  // never a set-user-ID file that someone else planted
-  special.files[kPath] = "x";
-  special.permissions[kPath] = 04755;
-  EXPECT_TRUE(restore_boot_record(special, kFile, {}).goes_on());
-  EXPECT_EQ(special.permissions[kPath], 0755u);
-}
-
-TEST(SiblingName, StaysWithinTheSystemsLimitForOneName) {
-  FakePlatform platform;
-  platform.longest_name = 16;
-  const auto temporary = [&](const char* path) {
-    return sibling_name(platform, path, Sibling::temporary);
-  };
-  EXPECT_EQ(temporary("/opt/job.DAT"), "/opt/job.DAT.tmp");
-  EXPECT_EQ(temporary("/opt/weekrun1.DAT"), "/opt/weekrun1.DAT.tmp");  // just fits
-  EXPECT_EQ(temporary("/opt/weekrun12.DAT"), "/opt/weekrun12.DA.tmp");
-  EXPECT_EQ(sibling_name(platform, "/opt/weekrun1.DAT", Sibling::lock), "/opt/weekrun1.DA.lock");
-
-  FakePlatform dos;  // eight, a dot, three
-  dos.longest_name = 12;
-  dos.separator_characters = "\\/";
-  EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKRUN.DAT", Sibling::temporary),
-            "C:\\UTIL\\WEEKRUN.$$$");
-  EXPECT_EQ(sibling_name(dos, "C:\\UTIL\\WEEKR#2.DAT", Sibling::lock), "C:\\UTIL\\WEEKR#2.LCK");
-}
-
 }  // namespace
 }  // namespace weekrun
 

@@ -1,13 +1,9 @@
-#include "record/clock_snapshot.h"
+#include "common/clock_snapshot.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
-
 namespace weekrun {
 namespace {
-
-using testing::FakePlatform;
 
 TEST(ClockSnapshot, BuildsTheTimeLineAndFields) {
   const struct {
@@ -81,44 +77,6 @@ TEST(ClockSnapshot, NamesEveryWeekdayAndMonth) {
     EXPECT_EQ(snapshot_of({2000, 1, 1, 0, 0, 0, d}).day_name, weekdays[d]);
   for (int m = 1; m <= 12; ++m)
     EXPECT_EQ(snapshot_of({2000, m, 1, 0, 0, 0, 0}).month, months[m - 1]);
-}
-
-TEST(ClockSnapshot, AClockThatCannotBeReadStopsTheRun) {
-  FakePlatform platform;
-  platform.clock_failure = "no clock";
-  ClockSnapshot snapshot;
-  const Verdict unread = take_clock_snapshot(platform, snapshot);
-  EXPECT_EQ(unread.outcome(), Verdict::Outcome::failed);
-  EXPECT_EQ(unread.text(),
-            "\n\n    Cannot read the computer's clock: no clock.  Program WEEKRUN halted. \n\n");
-
-  FakePlatform garbled;
-  garbled.clock.month = 13;
-  const Verdict out_of_range = take_clock_snapshot(garbled, snapshot);
-  EXPECT_EQ(out_of_range.outcome(), Verdict::Outcome::failed);
-  EXPECT_NE(out_of_range.text().find("out of range"), std::string::npos);
-}
-
-TEST(CheckYear, RejectsYearsBefore1991) {
-  const char* kHalted =
-      "\n\n    Your computer's clock has an incorrect year."
-      "\n\n    Please check the Date and Time of the Computer's clock."
-      "\n\n    Program WEEKRUN halted. \n\n";
-  const struct {
-    LocalTime time;
-    bool passes;
-  } cases[] = {
-      {{1990, 12, 31, 23, 59, 0, 1}, false},
-      {{1980, 1, 1, 0, 0, 0, 2}, false},
-      {{1991, 1, 1, 0, 0, 0, 2}, true},
-      {{2026, 12, 22, 11, 0, 0, 2}, true},
-  };
-  for (const auto& c : cases) {
-    const Verdict verdict = check_year(snapshot_of(c.time));
-    EXPECT_EQ(verdict.outcome(), c.passes ? Verdict::Outcome::go_on : Verdict::Outcome::rejected)
-        << c.time.year;
-    EXPECT_EQ(verdict.text(), c.passes ? "" : kHalted);
-  }
 }
 
 }  // namespace

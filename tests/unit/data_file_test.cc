@@ -13,44 +13,6 @@ using Kind = FileInfo::Kind;
 constexpr char kUnix[] = "/";
 constexpr char kWindows[] = "\\/";
 
-TEST(DataFilePath, ReplacesOrAddsTheExtension) {
-  const struct {
-    const char* separators;
-    const char* own;
-    const char* data;
-  } cases[] = {
-      {kWindows, "C:\\UTIL\\WEEKRUN.EXE", "C:\\UTIL\\WEEKRUN.DAT"},
-      {kWindows, "C:\\UTIL\\WEEKR#2.EXE", "C:\\UTIL\\WEEKR#2.DAT"},
-      {kWindows, "C:\\v1.2\\weekrun", "C:\\v1.2\\weekrun.DAT"},
-      {kWindows, "C:/v1.2/weekrun", "C:/v1.2/weekrun.DAT"},
-      {kUnix, "/opt/boot/WEEKRUN.EXE", "/opt/boot/WEEKRUN.DAT"},
-      {kUnix, "/usr/local/bin/weekrun", "/usr/local/bin/weekrun.DAT"},
-      {kUnix, "/home/me/weekrun1", "/home/me/weekrun1.DAT"},
-      {kUnix, "/home/me/weekrun2", "/home/me/weekrun2.DAT"},
-      {kUnix, "/opt/v1.2/weekrun", "/opt/v1.2/weekrun.DAT"},
-      {kUnix, "/opt/.weekrun", "/opt/.weekrun.DAT"},
-      {kUnix, "/opt/weekrun.", "/opt/weekrun.DAT"},
-      {kUnix, "/opt/weekrun.tar.x", "/opt/weekrun.tar.DAT"},
-      {kUnix, "/opt/weekrun.dat", "/opt/weekrun.DAT"},  // names keep their case here
-      {kUnix, "weekrun", "weekrun.DAT"},
-      // A backslash is a character like any other where it separates nothing.
-      {kUnix, "/opt/job\\x", "/opt/job\\x.DAT"},
-      {kUnix, "/opt/v1.2\\job", "/opt/v1.DAT"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(data_file_path_for(c.own, c.separators), c.data) << c.own;
-  }
-}
-
-TEST(DirectoryOf, CutsAtTheLastSeparator) {
-  EXPECT_EQ(directory_of("/opt/boot/weekrun.DAT", kUnix), "/opt/boot");
-  EXPECT_EQ(directory_of("/weekrun.DAT", kUnix), "/");
-  EXPECT_EQ(directory_of("weekrun.DAT", kUnix), ".");
-  EXPECT_EQ(directory_of("/opt/sub\\y.DAT", kUnix), "/opt");
-  EXPECT_EQ(directory_of("C:\\UTIL\\WEEKRUN.DAT", kWindows), "C:\\UTIL");
-  EXPECT_EQ(directory_of("C:\\WEEKRUN.DAT", kWindows), "C:\\");
-}
-
 constexpr char kPath[] = "/opt/boot/weekrun.DAT";
 constexpr std::uint64_t kRoot = 0, kOther = 54321, kUser = 1000;
 

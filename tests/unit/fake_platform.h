@@ -33,6 +33,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> files;          // regular files
   std::map<std::string, std::uint64_t> file_owners;  // 0 when not named
   std::map<std::string, std::uint32_t> permissions;  // 0644 when not named
+  std::map<std::string, std::uint32_t> attributes;   // 0 when not named
   std::map<std::string, std::string> same_file_as;   // hard links: name to the first name
   std::map<std::string, Link> links;
   std::map<std::string, FileInfo::Kind>
@@ -70,7 +71,9 @@ class FakePlatform : public Platform {
   bool ignore_case = false;
   std::string separator_characters = "/";
   std::size_t longest_name = 255;
+  bool short_names = false;
   bool two_step_replace = false;
+  bool keeps_owners = true;  // false: a system whose files have no owners
   std::string current_directory = "/home/me";
 
   static constexpr std::size_t kMostCommandLine = 128 * 1024;
@@ -99,11 +102,17 @@ class FakePlatform : public Platform {
   }
   FileId program_id() override { return id_of(program_file); }
 
-  std::uint64_t user() const override { return user_id; }
-  bool names_ignore_case() const override { return ignore_case; }
-  std::string_view separators() const override { return separator_characters; }
-  std::size_t name_limit() const override { return longest_name; }
-  bool replaces_in_two_steps() const override { return two_step_replace; }
+  // Read from the fields above, which a test may change at any time.
+  const SystemTraits& traits() const override {
+    traits_.separators = separator_characters;
+    traits_.names_ignore_case = ignore_case;
+    traits_.name_limit = longest_name;
+    traits_.short_names = short_names;
+    traits_.replaces_in_two_steps = two_step_replace;
+    traits_.line_end = line_ending;
+    traits_.user = keeps_owners ? std::optional<std::uint64_t>(user_id) : std::nullopt;
+    return traits_;
+  }
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
@@ -122,10 +131,12 @@ class FakePlatform : public Platform {
       info.kind = FileInfo::Kind::regular;
       info.owner = file_owners.count(path) ? file_owners[path] : 0;
       info.permissions = permissions.count(path) ? permissions[path] : 0644;
+      info.attributes = attributes.count(path) ? attributes[path] : 0;
       info.id = id_of(path);
     } else if (is_implied_directory(path)) {
       info.kind = FileInfo::Kind::directory;
     }
+    if (!keeps_owners) info.owner.reset();
     return Status::ok();
   }
 
@@ -143,14 +154,15 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
-  Status create_file(const std::string& path, std::optional<std::uint32_t> mode,
+  Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
     if (Status s = fault("create", path); !s.is_ok()) return s;
     if (files.count(path) || links.count(path) || others.count(path) || directories.count(path)) {
       return Status::failed("File exists");
     }
     files[path] = "";
-    permissions[path] = mode ? *mode : 0644;
+    permissions[path] = mode.permissions ? *mode.permissions : 0644;
+    attributes[path] = mode.attributes;
     file = std::make_unique<FakeFile>(*this, path);
     return Status::ok();
   }
@@ -178,6 +190,7 @@ class FakePlatform : public Platform {
     links.erase(to);
     files[to] = files[from];
     permissions[to] = permissions[from];
+    attributes[to] = attributes[from];
     file_owners[to] = user_id;
     files.erase(from);
     ++writes;
@@ -213,8 +226,6 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
-  std::string_view line_end() const override { return line_ending; }
-
   // Another process on the same system.
   std::unique_ptr<FakePlatform> sharing() const {
     auto other = std::make_unique<FakePlatform>();
@@ -223,6 +234,8 @@ class FakePlatform : public Platform {
   }
 
  private:
+  mutable SystemTraits traits_;
+
   class FakeFile : public WritableFile {
    public:
     FakeFile(FakePlatform& platform, std::string path)
@@ -252,13 +265,14 @@ class FakePlatform : public Platform {
     Status try_lock() override {
       if (!platform_.lock_failure.empty()) return Status::failed(platform_.lock_failure);
       if (held_) return Status::ok();
-      if (platform_.held_locks->count(path_)) return Status::timed_out();
+      if (platform_.held_locks->count(path_)) return Status::busy();
       platform_.held_locks->insert(path_);
       held_ = true;
       ++platform_.locks_held;
       return Status::ok();
     }
-    std::uint64_t owner() const override {
+    std::optional<std::uint64_t> owner() const override {
+      if (!platform_.keeps_owners) return std::nullopt;
       auto owner = platform_.file_owners.find(path_);
       return owner == platform_.file_owners.end() ? 0 : owner->second;
     }

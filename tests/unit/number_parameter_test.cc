@@ -1,5 +1,7 @@
 #include "conditions/number_parameter.h"
 
+#include "common/clock_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include "texts.h"
@@ -12,11 +14,11 @@ using Outcome = Verdict::Outcome;
 
 TEST(CheckNumber, JudgesTheFirstBootOfTheCalendarDay) {
   const ClockSnapshot today = snapshot_of({1991, 6, 3, 10, 20, 0, 1});
-  const BootRecord earlier_today{"mon", "03", "jun", "08", "15", "1991"};
+  const DateFields earlier_today{"mon", "03", "jun", "08", "15", "1991"};
   const struct {
     const char* name;
     const char* number;
-    BootRecord record;
+    DateFields record;
     Verdict::Outcome outcome;
     const char* text;
   } cases[] = {

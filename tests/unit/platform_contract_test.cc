@@ -259,7 +259,7 @@ TEST_P(PlatformContract, ALinkIsReportedAndNeverFollowed) {
   EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), info).is_ok());
   EXPECT_EQ(info.kind, Kind::link);
   EXPECT_EQ(info.link_target, "real.DAT");
-  EXPECT_EQ(info.owner, platform().user());
+  EXPECT_EQ(info.owner, platform().traits().user);
 
   std::string content;
   EXPECT_EQ(platform().read_file(world().path("weekrun.DAT"), 64, content).code(),
@@ -301,8 +301,8 @@ TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
 TEST_P(PlatformContract, CreatesOnlyWhatIsNotThereAndRemovesOnlyTheName) {
   world().write("taken", "old\n");
   std::unique_ptr<WritableFile> file;
-  EXPECT_EQ(platform().create_file(world().path("taken"), std::nullopt, file).code(), Code::failed);
-  ASSERT_TRUE(platform().create_file(world().path("new"), std::nullopt, file).is_ok());
+  EXPECT_EQ(platform().create_file(world().path("taken"), FileMode{}, file).code(), Code::failed);
+  ASSERT_TRUE(platform().create_file(world().path("new"), FileMode{}, file).is_ok());
   EXPECT_TRUE(file->write("new\n").is_ok());
   EXPECT_TRUE(file->sync().is_ok());
   EXPECT_TRUE(file->close().is_ok());
@@ -318,8 +318,7 @@ TEST_P(PlatformContract, CreatesOnlyWhatIsNotThereAndRemovesOnlyTheName) {
 
   world().write("real", "real\n");
   if (world().make_link("link", "real")) {
-    EXPECT_EQ(platform().create_file(world().path("link"), std::nullopt, file).code(),
-              Code::failed);
+    EXPECT_EQ(platform().create_file(world().path("link"), FileMode{}, file).code(), Code::failed);
     EXPECT_TRUE(platform().remove_file(world().path("link")).is_ok());
     EXPECT_TRUE(platform().read_file(world().path("real"), 64, content).is_ok());
     EXPECT_EQ(content, "real\n");
@@ -333,8 +332,8 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   ASSERT_TRUE(other->open_lock(name, theirs).is_ok());
   ASSERT_TRUE(theirs->try_lock().is_ok());
   ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
-  EXPECT_EQ(mine->owner(), platform().user());
-  EXPECT_EQ(mine->try_lock().code(), Code::timed_out);
+  EXPECT_EQ(mine->owner(), platform().traits().user);
+  EXPECT_EQ(mine->try_lock().code(), Code::busy);
   theirs.reset();
   EXPECT_TRUE(mine->try_lock().is_ok());
   mine.reset();
@@ -343,7 +342,7 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   ASSERT_TRUE(platform().inspect(name, info).is_ok());
   EXPECT_EQ(info.kind, Kind::regular);  // it stays, empty
   if (world().is_posix()) {
-    EXPECT_EQ(info.permissions & 0777, 0600u);
+    EXPECT_EQ(info.permissions.value_or(0) & 0777, 0600u);
   }
 
   world().make_directory("directory.lock");

@@ -325,11 +325,12 @@ TEST(Run, TheEchoLineShowsTheCutParametersAndTheCommandAsLaunched) {
   EXPECT_EQ(boot.platform.commands, std::vector<std::string>{"C:\\DOS\\CHKDSK C:"});
 }
 
-TEST(Run, AWindowsCommandIsLaunchedAndEchoedAsTyped) {
+TEST(Run, ACommandTypedAsOneTextIsLaunchedAndEchoedAsTyped) {
   Boot boot;
   boot.platform.clock = monday(8, 0);
-  const std::string typed = R"(/opt/boot/WEEKRUN.EXE MON 1 /none "C:\My Tool\t.bat"  "Two Words")";
-  boot.status = run(boot.platform, {{"ignored"}, typed});
+  const std::string typed = R"("C:\My Tool\t.bat"  "Two Words")";
+  boot.status = run(boot.platform,
+                    {{kOwnPath, "MON", "1", "/none", R"(C:\My Tool\t.bat)", "Two Words"}, typed});
   EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 08:00:00 1991\n", R"(mon,1,/none,"C:\My Tool\t.bat"  "Two Words")"
                                                   "\n"));
@@ -394,38 +395,6 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {
   EXPECT_FALSE(launched.platform.flushed_while_locked);
   EXPECT_FALSE(launched.platform.locked_during_command);
   EXPECT_EQ(launched.platform.file_owners[kLockFile], 0u);
-}
-
-TEST(Run, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeverOpened) {
-  const struct {
-    const char* name;
-    void (*plant)(FakePlatform&);
-    const char* reason;
-    bool opened;
-  } cases[] = {
-      {"a device", [](FakePlatform& p) { p.others[kLockFile] = FileInfo::Kind::other; },
-       "not a regular file", false},
-      {"a link",
-       [](FakePlatform& p) {
-         p.links[kLockFile] = {"/dev/tape", 0};
-       },
-       "not a regular file", false},
-      {"a lock that fails", [](FakePlatform& p) { p.lock_failure = "No locks available"; },
-       "No locks available", true},
-  };
-  for (const auto& c : cases) {
-    Boot boot;
-    c.plant(boot.platform);
-    boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
-    EXPECT_EQ(boot.status, 255) << c.name;
-    EXPECT_EQ(boot.platform.output, heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
-                                        "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
-                                        "/opt/boot/WEEKRUN.DAT.lock: " +
-                                        c.reason + ".  Program WEEKRUN halted. \n\n")
-        << c.name;
-    EXPECT_EQ(!boot.platform.lock_opens.empty(), c.opened) << c.name;
-    EXPECT_EQ(boot.file(), kFriday) << c.name;
-  }
 }
 
 TEST(Run, ADataFileThatCannotBeReadOrWrittenStopsBeforeAnyCondition) {

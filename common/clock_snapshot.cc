@@ -1,6 +1,5 @@
-#include "record/clock_snapshot.h"
+#include "common/clock_snapshot.h"
 
-#include "common/halt_text.h"
 #include "common/text.h"
 
 namespace weekrun {
@@ -20,13 +19,13 @@ void append_number(std::string& line, int value, int width) {
   while (count > 0) line += digits[--count];
 }
 
-bool in_range(const LocalTime& t) {
+}  // namespace
+
+bool is_in_range(const LocalTime& t) {
   return t.weekday >= 0 && t.weekday <= 6 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
          t.day <= 31 && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
          t.second >= 0 && t.second <= 60 && t.year >= 0;
 }
-
-}  // namespace
 
 ClockSnapshot snapshot_of(const LocalTime& now) {
   std::string line;
@@ -55,27 +54,6 @@ ClockSnapshot snapshot_of(const LocalTime& now) {
   s.year = line.substr(20);
   s.time_line = line + '\n';
   return s;
-}
-
-Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
-  LocalTime now;
-  const Status read = platform.read_clock(now);
-  if (!read.is_ok()) return Verdict::failed(halt_text("read the computer's clock", read));
-  if (!in_range(now)) {
-    return Verdict::failed(
-        "\n\n    The computer's clock gave a date and time out of range."
-        "  Program WEEKRUN halted. \n\n");
-  }
-  snapshot = snapshot_of(now);
-  return Verdict::go_on();
-}
-
-Verdict check_year(const ClockSnapshot& snapshot) {
-  if (decimal_value(snapshot.year) >= 1991) return Verdict::go_on();
-  return Verdict::rejected(
-      "\n\n    Your computer's clock has an incorrect year."
-      "\n\n    Please check the Date and Time of the Computer's clock."
-      "\n\n    Program WEEKRUN halted. \n\n");
 }
 
 }  // namespace weekrun

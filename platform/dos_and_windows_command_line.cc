@@ -1,4 +1,4 @@
-#include "driver/windows_command_line.h"
+#include "platform/dos_and_windows_command_line.h"
 
 namespace weekrun {
 namespace {
@@ -54,8 +54,8 @@ std::size_t end_of_parameter(std::string_view line, std::size_t i, std::string& 
 
 }  // namespace
 
-WindowsCommandLine cut_windows_command_line(std::string_view line) {
-  WindowsCommandLine cut;
+CutCommandLine cut_dos_and_windows_command_line(std::string_view line) {
+  CutCommandLine cut;
   cut.arguments.emplace_back();
   std::size_t i = end_of_program_name(line, cut.arguments.back());
   for (;;) {

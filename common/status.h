@@ -13,7 +13,7 @@ class [[nodiscard]] Status {
     ok,
     missing,      // no file of that name
     not_regular,  // a directory, device, FIFO or socket where a file was asked for
-    timed_out,    // waited as long as asked, in vain
+    busy,         // held by another process just now; asking again may succeed
     failed,       // anything else the system refused
   };
 
@@ -21,7 +21,7 @@ class [[nodiscard]] Status {
   static Status ok() { return {}; }
   static Status missing(std::string reason) { return {Code::missing, std::move(reason)}; }
   static Status not_regular() { return {Code::not_regular, "not a regular file"}; }
-  static Status timed_out() { return {Code::timed_out, {}}; }
+  static Status busy() { return {Code::busy, {}}; }
   static Status failed(std::string reason) { return {Code::failed, std::move(reason)}; }
 
   // The failure concerns another file than the one the call named (the

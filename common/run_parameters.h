@@ -11,14 +11,8 @@ namespace weekrun {
 struct RunParameters {
   std::string day;                  // 3 characters at most
   std::string number;               // 1
-  std::string not_time;             // 11
+  std::string not_time;             // 11; the not-time check reads its layout
   std::size_t not_time_length = 0;  // of the whole parameter, not of the cut
-  std::string switch_prefix;        // not_time characters 1-2
-  std::string start_hour;           // 3-4
-  std::string start_minute;         // 5-6
-  std::string dash;                 // 7
-  std::string end_hour;             // 8-9
-  std::string end_minute;           // 10-11
   std::string command_line;         // parameter 4 onward, with its case
 };
 

@@ -1,4 +1,4 @@
-#include "driver/run_parameters.h"
+#include "common/run_parameters.h"
 
 #include "common/text.h"
 
@@ -25,12 +25,6 @@ RunParameters build_run_parameters(const std::vector<std::string>& parameters,
   const std::string switch_text = parameter(parameters, 2);
   p.not_time = first_lowered(switch_text, 11);
   p.not_time_length = switch_text.size();
-  p.switch_prefix = std::string(cut(p.not_time, 0, 2));
-  p.start_hour = std::string(cut(p.not_time, 2, 2));
-  p.start_minute = std::string(cut(p.not_time, 4, 2));
-  p.dash = std::string(cut(p.not_time, 6, 1));
-  p.end_hour = std::string(cut(p.not_time, 7, 2));
-  p.end_minute = std::string(cut(p.not_time, 9, 2));
 
   if (typed_command) {
     p.command_line = *typed_command;

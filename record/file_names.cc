@@ -1,0 +1,51 @@
+#include "record/file_names.h"
+
+#include "record/path_parts.h"
+
+namespace weekrun {
+namespace {
+
+// `path` with a suffix, its file name cut where the whole would pass the
+// system's limit for one name; on 8.3 names the extension replaced.
+std::string sibling_name(const std::string& path, const SystemTraits& traits,
+                         std::string_view suffix, std::string_view short_extension) {
+  const std::size_t name_length = file_name_of(path, traits.separators).size();
+  const std::size_t name_start = path.size() - name_length;
+  if (traits.short_names) {
+    const std::size_t dot = path.find('.', name_start);
+    return path.substr(0, dot) + '.' + std::string(short_extension);
+  }
+  const std::size_t limit = traits.name_limit;
+  if (name_length + suffix.size() <= limit || suffix.size() >= limit) {
+    return path + std::string(suffix);
+  }
+  return path.substr(0, name_start + limit - suffix.size()) + std::string(suffix);
+}
+
+}  // namespace
+
+std::string data_file_path_for(std::string_view own_path, const SystemTraits& traits) {
+  const std::string_view name = file_name_of(own_path, traits.separators);
+  // A dot that starts the name is no extension's.
+  const std::size_t dot = name.rfind('.');
+  const std::size_t end = dot == std::string_view::npos || dot == 0
+                              ? own_path.size()
+                              : own_path.size() - name.size() + dot;
+  std::string path(own_path.substr(0, end));
+  path += ".DAT";
+  return path;
+}
+
+std::string lock_name_for(const std::string& data_file, const SystemTraits& traits) {
+  return sibling_name(data_file, traits, ".lock", "LCK");
+}
+
+std::string temporary_name_for(const std::string& file, const SystemTraits& traits) {
+  return sibling_name(file, traits, ".tmp", "$$$");
+}
+
+bool name_fits(const std::string& path, const SystemTraits& traits) {
+  return file_name_of(path, traits.separators).size() <= traits.name_limit;
+}
+
+}  // namespace weekrun

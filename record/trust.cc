@@ -1,0 +1,130 @@
+#include "record/trust.h"
+
+#include <vector>
+
+#include "record/data_file_reasons.h"
+#include "record/path_parts.h"
+
+namespace weekrun {
+namespace {
+
+// As many as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+
+class LinkWalk {
+  // The names still to walk, the next one last.
+  using Pending = std::vector<std::string>;
+
+ public:
+  LinkWalk(Platform& platform, const std::string& what)
+      : platform_(platform),
+        traits_(platform.traits()),
+        separators_(traits_.separators),
+        what_(what) {}
+
+  // Follows the link at `link`, whose content is `target`, to the end.
+  Verdict follow(const std::string& link, const std::string& target, std::string& end) {
+    Pending pending;
+    std::string through = link;  // the link that brought the walk here, for messages
+    if (Verdict v = enter(link, target, pending); !v.goes_on()) return v;
+    int links = 1;
+    while (!pending.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      if (name == ".") continue;
+      if (name == "..") {
+        if (Verdict v = move_to(directory_of(directory_, separators_)); !v.goes_on()) return v;
+        continue;
+      }
+      const std::string next = join(directory_, name);
+      FileInfo entry;
+      if (Status looked = platform_.inspect(next, entry); !looked.is_ok()) {
+        return unreadable_data_file(what_, looked);
+      }
+      const bool last = pending.empty();
+      if (!safe_lookup(entry, last)) {
+        return refuse(through + ": a symbolic link that leads through " + directory_ +
+                      ", which another user can change");
+      }
+      switch (entry.kind) {
+        case FileInfo::Kind::link:
+          if (++links > kMostLinks) return refuse("too many levels of symbolic links");
+          if (!is_trusted_owner(traits_, entry.owner)) {
+            return refuse(next + ": a symbolic link that belongs to another user");
+          }
+          through = next;
+          if (Verdict v = enter(next, entry.link_target, pending); !v.goes_on()) return v;
+          break;
+        case FileInfo::Kind::directory:
+          if (last) return refuse(next + ": not a regular file");
+          directory_ = next;
+          directory_info_ = entry;
+          break;
+        case FileInfo::Kind::other:
+          return refuse(next + ": not a regular file");
+        case FileInfo::Kind::regular:
+        case FileInfo::Kind::missing:
+          // Where a name in the middle is no directory, the system says why
+          // when the record is read there.
+          end = next;
+          for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest) end = join(end, *rest);
+          return Verdict::go_on();
+      }
+    }
+    return refuse(through + ": not a regular file");  // the walk ended on a directory
+  }
+
+ private:
+  // Nobody else can swap the entry: the directory is trusted and writable by
+  // nobody else, or sticky and the entry trusted. A missing name may be
+  // created there only at the end, where the record file is made exclusively.
+  bool safe_lookup(const FileInfo& entry, bool last) const {
+    if (!is_trusted_owner(traits_, directory_info_.owner)) return false;
+    if (!directory_info_.writable_by_others) return true;
+    if (!directory_info_.sticky) return false;
+    return entry.kind == FileInfo::Kind::missing ? last : is_trusted_owner(traits_, entry.owner);
+  }
+
+  // Puts a link's target ahead of the names still to walk, from the root or
+  // from the link's own directory.
+  Verdict enter(const std::string& link, const std::string& target, Pending& pending) {
+    std::vector<std::string> names = names_of(target, separators_);
+    pending.insert(pending.end(), names.rbegin(), names.rend());
+    const std::string root = root_of(target, separators_);
+    return move_to(root.empty() ? directory_of(link, separators_) : root);
+  }
+
+  Verdict move_to(const std::string& directory) {
+    directory_ = directory;
+    if (Status looked = platform_.inspect(directory_, directory_info_); !looked.is_ok()) {
+      return unreadable_data_file(what_, looked);
+    }
+    return Verdict::go_on();
+  }
+
+  std::string join(const std::string& directory, const std::string& name) const {
+    return join_path(directory, name, separators_);
+  }
+
+  Verdict refuse(const std::string& detail) const { return refuse_data_file(what_, detail); }
+
+  Platform& platform_;
+  const SystemTraits& traits_;
+  const std::string_view separators_;
+  const std::string& what_;
+  std::string directory_;
+  FileInfo directory_info_;
+};
+
+}  // namespace
+
+bool is_trusted_owner(const SystemTraits& traits, const std::optional<std::uint64_t>& owner) {
+  return !owner || *owner == 0 || owner == traits.user;
+}
+
+Verdict follow_trusted_links(Platform& platform, const std::string& what, const std::string& link,
+                             const std::string& target, std::string& end) {
+  return LinkWalk(platform, what).follow(link, target, end);
+}
+
+}  // namespace weekrun

@@ -1,0 +1,29 @@
+#include "driver/clock_reading.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+
+namespace weekrun {
+namespace {
+
+using testing::FakePlatform;
+
+TEST(TakeClockSnapshot, AClockThatCannotBeReadStopsTheRun) {
+  FakePlatform platform;
+  platform.clock_failure = "no clock";
+  ClockSnapshot snapshot;
+  const Verdict unread = take_clock_snapshot(platform, snapshot);
+  EXPECT_EQ(unread.outcome(), Verdict::Outcome::failed);
+  EXPECT_EQ(unread.text(),
+            "\n\n    Cannot read the computer's clock: no clock.  Program WEEKRUN halted. \n\n");
+
+  FakePlatform garbled;
+  garbled.clock.month = 13;
+  const Verdict out_of_range = take_clock_snapshot(garbled, snapshot);
+  EXPECT_EQ(out_of_range.outcome(), Verdict::Outcome::failed);
+  EXPECT_NE(out_of_range.text().find("out of range"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace weekrun

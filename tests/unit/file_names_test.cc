@@ -1,0 +1,60 @@
+#include "record/file_names.h"
+
+#include <gtest/gtest.h>
+
+namespace weekrun {
+namespace {
+
+constexpr char kUnix[] = "/";
+constexpr char kWindows[] = "\\/";
+
+TEST(DataFilePath, ReplacesOrAddsTheExtension) {
+  const struct {
+    const char* separators;
+    const char* own;
+    const char* data;
+  } cases[] = {
+      {kWindows, "C:\\UTIL\\WEEKRUN.EXE", "C:\\UTIL\\WEEKRUN.DAT"},
+      {kWindows, "C:\\UTIL\\WEEKR#2.EXE", "C:\\UTIL\\WEEKR#2.DAT"},
+      {kWindows, "C:\\v1.2\\weekrun", "C:\\v1.2\\weekrun.DAT"},
+      {kWindows, "C:/v1.2/weekrun", "C:/v1.2/weekrun.DAT"},
+      {kUnix, "/opt/boot/WEEKRUN.EXE", "/opt/boot/WEEKRUN.DAT"},
+      {kUnix, "/usr/local/bin/weekrun", "/usr/local/bin/weekrun.DAT"},
+      {kUnix, "/home/me/weekrun1", "/home/me/weekrun1.DAT"},
+      {kUnix, "/home/me/weekrun2", "/home/me/weekrun2.DAT"},
+      {kUnix, "/opt/v1.2/weekrun", "/opt/v1.2/weekrun.DAT"},
+      {kUnix, "/opt/.weekrun", "/opt/.weekrun.DAT"},
+      {kUnix, "/opt/weekrun.", "/opt/weekrun.DAT"},
+      {kUnix, "/opt/weekrun.tar.x", "/opt/weekrun.tar.DAT"},
+      {kUnix, "/opt/weekrun.dat", "/opt/weekrun.DAT"},  // names keep their case here
+      {kUnix, "weekrun", "weekrun.DAT"},
+      // A backslash is a character like any other where it separates nothing.
+      {kUnix, "/opt/job\\x", "/opt/job\\x.DAT"},
+      {kUnix, "/opt/v1.2\\job", "/opt/v1.DAT"},
+  };
+  for (const auto& c : cases) {
+    SystemTraits traits;
+    traits.separators = c.separators;
+    EXPECT_EQ(data_file_path_for(c.own, traits), c.data) << c.own;
+  }
+}
+
+TEST(SiblingNames, StayWithinTheSystemsLimitForOneName) {
+  SystemTraits traits;
+  traits.name_limit = 16;
+  const auto temporary = [&](const char* path) { return temporary_name_for(path, traits); };
+  EXPECT_EQ(temporary("/opt/job.DAT"), "/opt/job.DAT.tmp");
+  EXPECT_EQ(temporary("/opt/weekrun1.DAT"), "/opt/weekrun1.DAT.tmp");  // just fits
+  EXPECT_EQ(temporary("/opt/weekrun12.DAT"), "/opt/weekrun12.DA.tmp");
+  EXPECT_EQ(lock_name_for("/opt/weekrun1.DAT", traits), "/opt/weekrun1.DA.lock");
+
+  SystemTraits dos;  // eight, a dot, three
+  dos.name_limit = 12;
+  dos.short_names = true;
+  dos.separators = "\\/";
+  EXPECT_EQ(temporary_name_for("C:\\UTIL\\WEEKRUN.DAT", dos), "C:\\UTIL\\WEEKRUN.$$$");
+  EXPECT_EQ(lock_name_for("C:\\UTIL\\WEEKR#2.DAT", dos), "C:\\UTIL\\WEEKR#2.LCK");
+}
+
+}  // namespace
+}  // namespace weekrun
