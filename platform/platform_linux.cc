@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <ctime>
 
 #include "platform/file_descriptor.h"
+#include "platform/linux_spawn.h"
 #include "platform/system_platform.h"
 
 extern char** environ;
@@ -344,11 +344,6 @@ class LinuxPlatform final : public Platform {
     sigprocmask(SIG_BLOCK, &forwarded, &original);
 
     FileDescriptor terminal = foreground_terminal();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (terminal.valid()) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal.get());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // The command starts as from a fresh login: every signal at its default,
     // none blocked, whatever this program inherited or changed.
     sigset_t all, none;
@@ -356,15 +351,15 @@ class LinuxPlatform final : public Platform {
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
     sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    SpawnRequest request;
+    request.program = kShell;
+    request.argv = argv;
+    request.environment = environ;
+    request.defaults = &all;
+    request.mask = &none;
+    request.terminal = terminal.valid() ? terminal.get() : -1;
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, kShell, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int error = spawn_in_own_group(request, pid);
     if (error == 0) {
       command_group = pid;
       struct sigaction passing = {};
