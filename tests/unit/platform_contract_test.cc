@@ -288,14 +288,25 @@ TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
     }
   });
   // Windows refuses to replace a file while another process reads it; the
-  // replace then fails whole, and the next one goes through.
-  int replaced = 0;
-  for (int i = 0; i < 100; ++i) replaced += replace(platform(), record, i % 2 ? a : b).is_ok();
+  // replace then fails whole. How the two threads interleave is the
+  // scheduler's: the loop goes on until the reader has read during it, and
+  // only what holds under any interleaving is checked.
+  int replaced = 0, tries = 0;
+  for (; tries < 100 || (seen < 10 && tries < 100000); ++tries) {
+    replaced += replace(platform(), record, tries % 2 ? a : b).is_ok();
+  }
   done = true;
   reader.join();
   EXPECT_EQ(torn, 0);
   EXPECT_GT(seen, 0);
-  EXPECT_GT(replaced, world().is_windows() ? 0 : 99);
+  if (!world().is_windows()) {
+    EXPECT_EQ(replaced, tries);
+  }
+  // With no reader left, a replacement goes through everywhere.
+  ASSERT_TRUE(replace(platform(), record, b).is_ok());
+  std::string content;
+  ASSERT_TRUE(platform().read_file(record, 4096, content).is_ok());
+  EXPECT_EQ(content, b);
 }
 
 TEST_P(PlatformContract, CreatesOnlyWhatIsNotThereAndRemovesOnlyTheName) {
