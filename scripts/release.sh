@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every package from a clean tree of the last commit into dist/ and
 # prints what it made: the Debian package (and its ARM64 build where the
-# cross compiler is installed), the Windows zip and the FreeDOS package.
+# cross compiler is installed), a static archive for any Linux on x86-64 and
+# on ARM64, the Windows zip and the FreeDOS package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -31,6 +32,28 @@ if command -v aarch64-linux-gnu-g++ >/dev/null; then
     { tail -40 "$work/deb-arm64.log"; exit 1; }
 fi
 cp "$work"/weekrun_"$version"-*_*.deb "$dist"/
+
+# One program per processor that runs on every distribution: statically
+# linked and stripped, with its manual page, the README, the licence and the
+# examples.
+static_archive() {
+  local arch=$1 strip=$2; shift 2
+  echo "== static archive for Linux on $arch"
+  cmake -S "$src" -B "$work/static-$arch" -DCMAKE_BUILD_TYPE=Release -DWEEKRUN_STATIC=ON \
+    -DWEEKRUN_TESTS=OFF "$@" >/dev/null
+  cmake --build "$work/static-$arch" -j"$jobs" >/dev/null
+  local folder=$work/static-$arch-tree/weekrun-$version
+  mkdir -p "$folder"
+  "$strip" -o "$folder/weekrun" "$work/static-$arch/weekrun"
+  cp "$work/static-$arch/weekrun.1" "$src/README.md" "$src/LICENSE" "$folder/"
+  cp -r "$src/examples" "$folder/"
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(git log -1 --format=%ct HEAD)" \
+    -C "$work/static-$arch-tree" -czf "$dist/weekrun-$version-linux-$arch.tar.gz" "weekrun-$version"
+}
+static_archive x86_64 strip
+if command -v aarch64-linux-gnu-g++ >/dev/null; then
+  static_archive aarch64 aarch64-linux-gnu-strip -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+fi
 
 echo "== Windows zip"
 cmake -S "$src" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -1,7 +1,9 @@
 """The packages that scripts/release.sh made, checked as their users get
 them: the Debian package through lintian and unpacked (never installed on
-this machine), the Windows zip and the FreeDOS package listed and unpacked,
-and each program run once on a real example (Wine and DOSBox for the zips).
+this machine), the static Linux archives, the Windows zip and the FreeDOS
+package listed and unpacked, and each program run once on a real example
+(in Debian 11 and 13 roots and under qemu-aarch64 for the archives, Wine
+and DOSBox for the zips).
 
     python3 tests/release/test_release.py dist
 """
@@ -12,6 +14,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
@@ -99,6 +102,75 @@ class DebianPackage(Work):
 
 NOT_FOUND = (b"\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
              b"\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n")
+
+
+class StaticArchives(Work):
+    MACHINES = {"x86_64": "x86-64", "aarch64": "ARM aarch64"}
+
+    def unpack(self, arch):
+        name = f"weekrun-{VERSION}-linux-{arch}.tar.gz"
+        if arch != "x86_64" and not os.path.exists(os.path.join(DIST, name)):
+            self.skipTest(f"no {arch} archive was made (no cross compiler)")
+        with tarfile.open(self.package(name)) as tar:
+            members = tar.getmembers()
+            tar.extractall(self.dir)
+        return members, os.path.join(self.dir, f"weekrun-{VERSION}", "weekrun")
+
+    def test_each_holds_a_static_stripped_program_its_manual_and_the_recipes(self):
+        for arch, machine in self.MACHINES.items():
+            with self.subTest(arch=arch):
+                members, program = self.unpack(arch)
+                top = f"weekrun-{VERSION}/"
+                names = {m.name for m in members if m.isfile()}
+                for expected in ("weekrun", "weekrun.1", "README.md", "LICENSE",
+                                 "examples/systemd/weekly-scan.service",
+                                 "examples/readonly-usr/setup.sh"):
+                    self.assertIn(top + expected, names)
+                self.assertEqual([m.name for m in members if not m.name.startswith(top)
+                                  and m.name != top.rstrip("/")], [])
+                self.assertTrue(all(m.uid == 0 and m.gid == 0 for m in members))
+                kind = subprocess.run(["file", program], capture_output=True, text=True,
+                                      check=True).stdout
+                self.assertIn(machine, kind)
+                self.assertIn("statically linked", kind)
+                self.assertIn(", stripped", kind)
+
+    def check_a_first_run(self, run, data_file):
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(run.stdout.endswith(b"any,0,/none,echo hello\n" + NOT_FOUND + b"hello\n"),
+                        run.stdout)
+        with open(data_file, "rb") as f:
+            self.assertRegex(f.read(), rb"\A[a-z]{3}\n\d\d\n[a-z]{3}\n\d\d\n\d\d\n\d{4}\n\Z")
+
+    def test_the_x86_64_program_runs_on_the_oldest_and_newest_debian(self):
+        _, program = self.unpack("x86_64")
+        if os.getuid() != 0:
+            self.skipTest("a root of another Debian needs root to enter")
+        for suite in ("bullseye", "trixie"):
+            with self.subTest(suite=suite):
+                made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
+                                       suite], capture_output=True, text=True, check=False)
+                if made.returncode != 0:
+                    print(f"skipped: {made.stderr.strip()}")
+                    continue
+                root = made.stdout.strip()
+                place = os.path.join(root, "weekrun-release")
+                shutil.rmtree(place, True)
+                os.makedirs(place)
+                self.addCleanup(shutil.rmtree, place, True)
+                shutil.copy2(program, place)
+                run = subprocess.run(
+                    ["unshare", "-m", "sh", "-c", 'mount -t proc proc "$0/proc" && exec chroot "$0" '
+                     "/weekrun-release/weekrun any 0 /none echo hello", root],
+                    capture_output=True, check=False, timeout=60)
+                self.check_a_first_run(run, os.path.join(place, "weekrun.DAT"))
+
+    @unittest.skipUnless(shutil.which("qemu-aarch64"), "qemu-user is not installed")
+    def test_the_aarch64_program_runs_under_qemu(self):
+        _, program = self.unpack("aarch64")
+        run = subprocess.run(["qemu-aarch64", program, "any", "0", "/none", "echo", "hello"],
+                             cwd=self.dir, capture_output=True, check=False, timeout=60)
+        self.check_a_first_run(run, program + ".DAT")
 
 
 class WindowsZip(Work):
