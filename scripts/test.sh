@@ -1,38 +1,71 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the release
-# build, the same tests under AddressSanitizer and UBSan, a short run of each
-# fuzz target, the Windows build with its tests under Wine, the ARM64 build
-# with its tests under qemu, and WEEKRUN.COM with its tests under DOSBox.
-set -euo pipefail
+# Installs what is missing, then builds and runs every test, each stage even
+# when an earlier one failed, and ends with a summary: the release build,
+# the same tests under AddressSanitizer and UBSan, a short run of each fuzz
+# target, the Windows build with its tests under Wine, the ARM64 build with
+# its tests under qemu, WEEKRUN.COM with its tests under DOSBox, and the
+# unit tests built with the oldest and newest Debian's toolchains.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-missing=()
-while read -r p; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done < <(grep -v '^#' scripts/packages.txt | grep .)
-[ ${#missing[@]} -eq 0 ] || bash scripts/install-packages.sh
+echo "weekrun tests: about 10 minutes on 2 cores once the packages are there"
+bash scripts/install-packages.sh || { echo "FAILED: installing the packages"; exit 1; }
 
 jobs=$(nproc)
+results=()
+failed=0
+stage() {
+  local name=$1 start=$SECONDS; shift
+  echo "== $name"
+  if "$@"; then
+    results+=("passed  $name ($((SECONDS - start)) s)")
+  else
+    results+=("FAILED  $name ($((SECONDS - start)) s)")
+    failed=1
+  fi
+}
+
 build_and_test() {
   local dir=$1; shift
-  echo "== $dir"
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j"$jobs"
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
+  grep -E "left out|not found" "$dir/configure.log" || true
+  cmake --build "$dir" -j"$jobs" || return 1
+  echo "-- running the tests; the longest suites take up to a minute or two before they report"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
 # CI turns every warning into an error (WEEKRUN_WERROR=ON).
 werror=-DWEEKRUN_WERROR=${WEEKRUN_WERROR:-OFF}
 
-build_and_test build -DCMAKE_BUILD_TYPE=Release "$werror"
-build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DWEEKRUN_SANITIZE=ON
-build_and_test build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWEEKRUN_FUZZ=ON -DWEEKRUN_TESTS=OFF \
-  -DWEEKRUN_FUZZ_SECONDS="${WEEKRUN_FUZZ_SECONDS:-30}"
+stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release "$werror"
+stage "AddressSanitizer and UBSan" build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+  -DWEEKRUN_SANITIZE=ON
+echo "-- the fuzz targets run ${WEEKRUN_FUZZ_SECONDS:-30} s each"
+stage "fuzz targets" build_and_test build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWEEKRUN_FUZZ=ON \
+  -DWEEKRUN_TESTS=OFF -DWEEKRUN_FUZZ_SECONDS="${WEEKRUN_FUZZ_SECONDS:-30}"
 
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$werror"
+windows() {
+  mkdir -p build-windows
+  if [ ! -d "$WINEPREFIX" ]; then
+    echo "-- making a Wine prefix (about 20 s, once)"
+    wineboot --init >/dev/null 2>&1 || true
+  fi
+  build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$werror"
+}
+stage "Windows build under Wine" windows
 
-build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake "$werror"
-file build-arm64/weekrun | grep -q "ARM aarch64"
+arm64() {
+  build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake "$werror" &&
+    file build-arm64/weekrun | grep -q "ARM aarch64"
+}
+stage "ARM64 build under qemu" arm64
 
-build_and_test build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake
+stage "WEEKRUN.COM under DOSBox" build_and_test build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake
+
+stage "Debian 11 and 13 toolchains" bash scripts/debian-toolchains.sh
+
+echo "== summary"
+printf '%s\n' "${results[@]}"
+exit $failed
