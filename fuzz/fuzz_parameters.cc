@@ -7,6 +7,7 @@
 
 #include "driver/run.h"
 #include "fake_platform.h"
+#include "platform/dos_and_windows_command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Arguments are separated by NUL bytes, as in a real argument vector.
@@ -26,8 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.files["/opt/boot/WEEKRUN.DAT"] = "fri\n31\nmay\n17\n02\n1991\n";
   weekrun::Invocation invocation{arguments, std::nullopt};
   if (size % 2 == 0) {
+    // As Windows and DOS hand it over: one text, cut by their rule.
     platform.ignore_case = true;
-    invocation.command_line = std::string(reinterpret_cast<const char*>(data), size);
+    weekrun::CutCommandLine cut = weekrun::cut_dos_and_windows_command_line(
+        std::string(reinterpret_cast<const char*>(data), size));
+    invocation = {std::move(cut.arguments), std::move(cut.command_text)};
   }
   const int status = weekrun::run(platform, invocation);
   // Nothing launched: stopped (1), or the processor could not start (255).

@@ -51,6 +51,7 @@ windows() {
   if [ ! -d "$WINEPREFIX" ]; then
     echo "-- making a Wine prefix (about 20 s, once)"
     wineboot --init >/dev/null 2>&1 || true
+    wineserver -w  # until the prefix is whole: a test started sooner can fail at once
   fi
   build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$werror"
 }
