@@ -71,10 +71,20 @@ bool write_all(int fd, const char* data, std::size_t size) {
 // A signal handler can reach nothing but a static: the process group of the
 // command it passes signals on to, while this program waits for it.
 volatile sig_atomic_t command_group = 0;
+// Set when this program is continued after it stopped itself.
+volatile sig_atomic_t continued = 0;
 
 void pass_on(int signal) {
   if (command_group > 0) kill(-command_group, signal);
 }
+
+void note_continued(int) { continued = 1; }
+
+// The signal state this program started with, which the command gets back.
+struct InheritedSignals {
+  sigset_t mask;
+  sigset_t ignored;  // dispositions that were SIG_IGN
+};
 
 class LinuxWritableFile final : public WritableFile {
  public:
@@ -108,13 +118,18 @@ class LinuxLockFile final : public LockFile {
 // this program has the terminal, the command gets it for as long as it runs.
 class LinuxCommand final : public RunningCommand {
  public:
-  LinuxCommand(pid_t pid, FileDescriptor terminal) : pid_(pid), terminal_(std::move(terminal)) {}
+  LinuxCommand(pid_t pid, FileDescriptor terminal, const InheritedSignals& inherited)
+      : pid_(pid), terminal_(std::move(terminal)), inherited_(inherited) {}
   ~LinuxCommand() override { command_group = 0; }
 
   int wait() override {
     int status = 0;
     pid_t waited;
-    while ((waited = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    for (;;) {
+      waited = waitpid(pid_, &status, WUNTRACED);
+      if (waited < 0 && errno == EINTR) continue;
+      if (waited < 0 || !WIFSTOPPED(status)) break;
+      stop_with_the_command(WSTOPSIG(status));
     }
     command_group = 0;
     take_the_terminal_back();
@@ -124,19 +139,44 @@ class LinuxCommand final : public RunningCommand {
   }
 
  private:
-  void take_the_terminal_back() {
-    if (!terminal_.valid()) return;
-    // From the background the terminal would stop this program for it.
+  // The command stopped (Ctrl-Z, or the terminal from the background): this
+  // program stops as any foreground program would, so that its shell gets
+  // the terminal back, and on fg or bg the command goes on with it.
+  void stop_with_the_command(int signal) {
+    take_the_terminal_back();
+    struct sigaction noting = {}, before;
+    noting.sa_handler = note_continued;
+    sigemptyset(&noting.sa_mask);
+    sigaction(SIGCONT, &noting, &before);
+    continued = 0;
+    // A stop signal ignored on entry would not stop this program.
+    kill(getpid(), sigismember(&inherited_.ignored, signal) == 1 ? SIGSTOP : signal);
+    sigaction(SIGCONT, &before, nullptr);
+    // An orphaned group drops the stop: then nobody will continue this
+    // program either, and the command stays as it is until it is continued.
+    if (!continued) return;
+    hand_the_terminal(getpgrp(), pid_);  // after fg, not after bg
+    kill(-pid_, SIGCONT);
+  }
+
+  void take_the_terminal_back() { hand_the_terminal(pid_, getpgrp()); }
+
+  // Only from the group that has it: a program in the background never
+  // takes the terminal from its shell. From the background the terminal
+  // would stop this program for the hand-over, so SIGTTOU is blocked.
+  void hand_the_terminal(pid_t from, pid_t to) {
+    if (!terminal_.valid() || tcgetpgrp(terminal_.get()) != from) return;
     sigset_t stop, original;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTTOU);
     sigprocmask(SIG_BLOCK, &stop, &original);
-    tcsetpgrp(terminal_.get(), getpgrp());
+    tcsetpgrp(terminal_.get(), to);
     sigprocmask(SIG_SETMASK, &original, nullptr);
   }
 
   pid_t pid_;
   FileDescriptor terminal_;
+  const InheritedSignals& inherited_;
 };
 
 class LinuxPlatform final : public Platform {
@@ -150,11 +190,20 @@ class LinuxPlatform final : public Platform {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     }
-    // Whatever was inherited: the command's end must be seen, a full file
-    // or a size limit must be an error to report, not the end of the run.
+    // What this program needs for itself, whatever it inherited: the
+    // command's end must be seen, a full file or a size limit must be an
+    // error to report, not the end of the run. The inherited state is kept
+    // for the command.
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigprocmask(SIG_SETMASK, &none, &inherited_.mask);
+    sigemptyset(&inherited_.ignored);
+    for (int s = 1; s < NSIG; ++s) {
+      struct sigaction action;
+      if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+        sigaddset(&inherited_.ignored, s);
+      }
+    }
     signal(SIGCHLD, SIG_DFL);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
@@ -343,21 +392,27 @@ class LinuxPlatform final : public Platform {
     sigset_t original;
     sigprocmask(SIG_BLOCK, &forwarded, &original);
 
-    FileDescriptor terminal = foreground_terminal();
-    // The command starts as from a fresh login: every signal at its default,
-    // none blocked, whatever this program inherited or changed.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    sigemptyset(&none);
+    FileDescriptor terminal = controlling_terminal();
+    // The command starts with the signal state this program inherited, as
+    // from a careful wrapper: what was ignored stays ignored (nohup), the
+    // mask is the inherited one, and everything else is at its default,
+    // whatever this program changed for itself.
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    for (int s = 1; s < NSIG; ++s) {
+      if (sigismember(&inherited_.ignored, s) == 1) sigdelset(&defaults, s);
+    }
     SpawnRequest request;
     request.program = kShell;
     request.argv = argv;
     request.environment = environ;
-    request.defaults = &all;
-    request.mask = &none;
-    request.terminal = terminal.valid() ? terminal.get() : -1;
+    request.defaults = &defaults;
+    request.mask = &inherited_.mask;
+    // The command gets the terminal where this program has it.
+    const bool in_the_foreground = terminal.valid() && tcgetpgrp(terminal.get()) == getpgrp();
+    request.terminal = in_the_foreground ? terminal.get() : -1;
     pid_t pid = 0;
     const int error = spawn_in_own_group(request, pid);
     if (error == 0) {
@@ -366,19 +421,22 @@ class LinuxPlatform final : public Platform {
       passing.sa_handler = pass_on;
       passing.sa_flags = SA_RESTART;
       sigemptyset(&passing.sa_mask);
-      for (int s : kForwardedSignals) sigaction(s, &passing, nullptr);
-      command = std::make_unique<LinuxCommand>(pid, std::move(terminal));
+      // A signal ignored on entry is the starter's wish: it is neither
+      // caught nor passed on.
+      for (int s : kForwardedSignals) {
+        if (sigismember(&inherited_.ignored, s) != 1) sigaction(s, &passing, nullptr);
+      }
+      command = std::make_unique<LinuxCommand>(pid, std::move(terminal), inherited_);
     }
     sigprocmask(SIG_SETMASK, &original, nullptr);
     return error == 0 ? Status::ok() : failure(error);
   }
 
  private:
-  // The controlling terminal, where this program is in its foreground.
-  static FileDescriptor foreground_terminal() {
-    FileDescriptor terminal(open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (terminal.valid() && tcgetpgrp(terminal.get()) != getpgrp()) terminal.reset();
-    return terminal;
+  // The controlling terminal, if there is one: a program started in the
+  // background may be brought to the foreground later.
+  static FileDescriptor controlling_terminal() {
+    return FileDescriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   }
 
   // As the shell searches: the first directory in PATH with an executable
@@ -412,6 +470,7 @@ class LinuxPlatform final : public Platform {
   }
 
   SystemTraits traits_;
+  InheritedSignals inherited_;
   std::string output_;
   std::string executable_;
   FileId program_id_;

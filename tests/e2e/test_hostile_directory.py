@@ -608,27 +608,157 @@ class Signals(Hostile):
 
 
 class InheritedSignals(Hostile):
-    """Whatever mask and dispositions WEEKRUN inherits."""
+    """The command gets the signal state WEEKRUN inherited, as from a careful
+    wrapper: what was ignored stays ignored, the mask is the inherited one."""
 
-    def test_a_command_starts_with_no_signal_blocked_or_ignored(self):
+    @staticmethod
+    def bits(*signals):
+        return sum(1 << (int(s) - 1) for s in signals)
+
+    def test_a_command_starts_with_the_signal_state_weekrun_inherited(self):
         def inherit():
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGTERM})
             signal.signal(signal.SIGHUP, signal.SIG_IGN)
             signal.signal(signal.SIGINT, signal.SIG_IGN)
 
-        _, status = self.run_now(["all", "0", "/none",
-                                  f"grep -E 'SigBlk|SigIgn' /proc/$$/status > {self.path('mask')}"],
-                                 preexec_fn=inherit)
-        self.assertEqual(status, 0)
-        masks = dict(line.split(b":") for line in self.read("mask").splitlines())
-        self.assertEqual(int(masks[b"SigBlk"], 16), 0)
-        # The C library keeps its own two real-time signals (32 and 33) to itself.
-        self.assertEqual(int(masks[b"SigIgn"], 16) & 0x7FFFFFFF, 0)
+        cases = (
+            ("nothing inherited", None, 0, 0),
+            ("blocked and ignored", inherit, self.bits(signal.SIGUSR1, signal.SIGTERM),
+             self.bits(signal.SIGHUP, signal.SIGINT)),
+            # WEEKRUN ignores these for its own writes; the command gets them
+            # at their default unless they were ignored already.
+            ("broken pipes ignored on entry",
+             lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN), 0, self.bits(signal.SIGPIPE)),
+        )
+        for name, preexec, blocked, ignored in cases:
+            with self.subTest(name):
+                # exec: dash clears the mask of the children it forks.
+                _, status = self.run_now(
+                    ["all", "0", "/none",
+                     f"exec grep -E 'SigBlk|SigIgn' /proc/self/status > {self.path('mask')}"],
+                    preexec_fn=preexec)
+                self.assertEqual(status, 0)
+                masks = dict(line.split(b":") for line in self.read("mask").splitlines())
+                self.assertEqual(int(masks[b"SigBlk"], 16), blocked)
+                # The C library keeps its own two real-time signals (32 and 33) to itself.
+                self.assertEqual(int(masks[b"SigIgn"], 16) & 0x7FFFFFFF, ignored)
+
+    def test_a_hangup_ignored_on_entry_is_neither_caught_nor_passed_on(self):
+        """nohup weekrun ... &, then the terminal goes away."""
+        done = self.path("done")
+        process = self.start(self.program, ["all", "0", "/none", f"sleep 1; touch {done}"], MONDAY,
+                             stdout=subprocess.DEVNULL,
+                             preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        time.sleep(0.3)
+        process.send_signal(signal.SIGHUP)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.assertTrue(os.path.exists(done))
 
     def test_ignored_child_signals_still_give_the_commands_status(self):
         _, status = self.run_now(["all", "0", "/none", "exit 7"],
                                  preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
         self.assertEqual(status, 7)
+
+
+class InteractiveShell:
+    """bash as a user has it: a session leader whose controlling terminal is
+    a pseudo-terminal, with job control."""
+
+    def __init__(self, test):
+        import pty
+        self.test = test
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
+                       dict(os.environ, PS1="$ ", TERM="dumb"))
+        self.seen = b""
+        test.addCleanup(self.close)
+
+    def type(self, text):
+        os.write(self.fd, text.encode())
+
+    def expect(self, pattern, timeout=10):
+        """Reads the screen until `pattern` (a regular expression) is on it."""
+        import re
+        import select
+        deadline = time.monotonic() + timeout
+        while not re.search(pattern.encode(), self.seen):
+            left = deadline - time.monotonic()
+            self.test.assertGreater(left, 0, f"never saw {pattern!r} in {self.seen!r}")
+            if select.select([self.fd], [], [], left)[0]:
+                try:
+                    self.seen += os.read(self.fd, 4096)
+                except OSError:
+                    break
+        found = re.search(pattern.encode(), self.seen)
+        self.seen = self.seen[found.end():] if found else self.seen
+        return found
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.fd)
+
+
+@unittest.skipIf(LAUNCHER, "job control is tested on the native build")
+class JobControl(Hostile):
+    """WEEKRUN stops and continues with its command, as any foreground
+    program does."""
+
+    def line(self, command, background=False):
+        return (f"LD_PRELOAD='{LIBFAKETIME}' FAKETIME='{MONDAY}' TZ=UTC "
+                f"{self.program} all 0 /none '{command}' >/dev/null{' &' if background else ''}\n")
+
+    def test_ctrl_z_stops_weekrun_with_its_command_and_fg_continues_both(self):
+        shell = InteractiveShell(self)
+        shell.expect(r"\$ ")
+        mark = self.path("mark")
+        shell.type(self.line(f"sleep 1; echo after > {mark}; read word; echo $word >> {mark}"))
+        time.sleep(0.5)
+        shell.type("\x1a")  # Ctrl-Z
+        shell.expect(r"Stopped")
+        time.sleep(1.5)
+        self.assertFalse(os.path.exists(mark), "the stopped command ran on")
+        shell.type("fg\n")
+        # The command has the terminal again: it reads what is typed.
+        deadline = time.monotonic() + 10
+        while not os.path.exists(mark):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.05)
+        shell.type("hello\n")
+        shell.type("echo status=$?\n")
+        shell.expect(r"status=0")
+        self.assertEqual(self.read("mark"), b"after\nhello\n")
+
+    def test_a_command_started_in_the_background_reads_the_terminal_after_fg(self):
+        shell = InteractiveShell(self)
+        shell.expect(r"\$ ")
+        mark = self.path("mark")
+        shell.type(self.line(f"read word; echo $word > {mark}", background=True))
+        time.sleep(1)
+        shell.type("jobs\n")
+        shell.expect(r"Stopped")  # by the terminal, as any background reader is
+        shell.type("fg\n")
+        time.sleep(0.5)
+        shell.type("hello\n")
+        deadline = time.monotonic() + 10
+        while not (os.path.exists(mark) and os.path.getsize(mark)):
+            self.assertLess(time.monotonic(), deadline, shell.seen)
+            time.sleep(0.05)
+        self.assertEqual(self.read("mark"), b"hello\n")
+
+    def test_weekrun_is_not_stopped_when_it_takes_the_terminal_back(self):
+        shell = InteractiveShell(self)
+        shell.expect(r"\$ ")
+        shell.type(self.line("exit 3"))
+        shell.type("echo status=$?\n")
+        shell.expect(r"status=3")
+        shell.type("jobs; echo listed\n")
+        shell.expect(r"listed")
+        self.assertNotIn(b"Stopped", shell.seen)
 
 
 class FailedWrites(Hostile):
