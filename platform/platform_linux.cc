@@ -55,13 +55,20 @@ FileId id_following(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? id_of(st) : FileId{};
 }
 
+// A call interrupted this often in a row is failing, not being interrupted
+// (a file system that answers EINTR to everything): the lock is held, and a
+// boot must not spin on it.
+constexpr int kMostInterruptions = 100;
+
 bool write_all(int fd, const char* data, std::size_t size) {
+  int interrupted = 0;
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && ++interrupted < kMostInterruptions) continue;
       return false;
     }
+    interrupted = 0;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -306,13 +313,14 @@ class LinuxPlatform final : public Platform {
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
     content.resize(limit);
     std::size_t got = 0;
-    while (got < limit) {
+    for (int interrupted = 0; got < limit;) {
       const ssize_t n = read(file.get(), &content[got], limit - got);
       if (n == 0) break;
       if (n < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR && ++interrupted < kMostInterruptions) continue;
         return failure(errno);
       }
+      interrupted = 0;
       got += static_cast<std::size_t>(n);
     }
     content.resize(got);

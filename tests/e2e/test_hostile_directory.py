@@ -813,6 +813,24 @@ class FailedWrites(Hostile):
         self.assert_kept(out, status, self.data.encode() + b".tmp: Read-only file system")
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_call_interrupted_for_ever_fails_after_a_bounded_number_of_tries(self):
+        self.write("always_interrupted.c", ALWAYS_INTERRUPTED)
+        library = self.path("always_interrupted.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("always_interrupted.c"),
+                        "-ldl"], check=True)
+        for call, what, named in (("read", b"read", b""),
+                                  ("write", b"write", self.data.encode() + b".tmp: ")):
+            with self.subTest(call):
+                out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                                "INTERRUPTED": call})
+                self.assertEqual((status, self.launches()), (255, 0), out)
+                self.assertTrue(out.endswith(b"\n\n    Cannot " + what + b" the data file " +
+                                             self.data.encode() + b": " + named +
+                                             b"Interrupted system call.  Program WEEKRUN halted. "
+                                             b"\n\n"), out)
+                self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+                self.assertFalse(os.path.lexists(self.data + ".tmp"))
+
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
         source = self.path("fail_directory_sync.c")
         library = self.path("fail_directory_sync.so")
@@ -826,6 +844,42 @@ class FailedWrites(Hostile):
                                   "1991-06-03 14:30:00")
         self.assertEqual((status, self.launches()), (0, 1))
 
+
+# Answers EINTR to every read of a data file, or every write of a temporary
+# file (INTERRUPTED=read or write), as a FUSE file system may.
+ALWAYS_INTERRUPTED = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+static int names(int fd, const char* end) {
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n < 0) return 0;
+  path[n] = 0;
+  size_t e = strlen(end);
+  return (size_t)n >= e && strcmp(path + n - e, end) == 0;
+}
+static int chosen(const char* call) {
+  const char* chosen = getenv("INTERRUPTED");
+  return chosen && strcmp(chosen, call) == 0;
+}
+ssize_t read(int fd, void* buffer, size_t size) {
+  if (chosen("read") && names(fd, ".DAT")) { errno = EINTR; return -1; }
+  ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+  return real(fd, buffer, size);
+}
+ssize_t write(int fd, const void* data, size_t size) {
+  if (chosen("write") && names(fd, ".tmp")) { errno = EINTR; return -1; }
+  ssize_t (*real)(int, const void*, size_t) =
+      (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  return real(fd, data, size);
+}
+"""
 
 # Fails fsync on directories only, as a disk that errs at the worst moment.
 FAIL_DIRECTORY_SYNC = b"""
