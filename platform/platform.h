@@ -125,8 +125,9 @@ class Platform : public Console {
                                          std::string& content) = 0;
 
   // Creates a new file; fails when the name exists, a link included. It gets
-  // exactly the mode's permissions (the umask aside), otherwise the system's
-  // usual ones for a file its owner alone writes; its attributes once closed.
+  // exactly the mode's permissions, whatever the umask; without them the
+  // system's usual ones under the umask, but always its owner's read and
+  // write. Its attributes are set once it is closed.
   [[nodiscard]] virtual Status create_file(const std::string& path, const FileMode& mode,
                                            std::unique_ptr<WritableFile>& file) = 0;
   // Removes a name (a link itself, never what it points to); missing when

@@ -191,6 +191,8 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform() {
     traits_.name_limit = NAME_MAX;
     traits_.user = geteuid();
+    umask_ = umask(0);
+    umask(umask_);
     // A boot script may close standard output or give a pipe whose reader
     // goes away: that must neither kill this program nor let a file it opens
     // take the number of standard output.
@@ -330,12 +332,13 @@ class LinuxPlatform final : public Platform {
   Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
     const std::optional<std::uint32_t>& permissions = mode.permissions;
-    FileDescriptor created(open(path.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                                permissions ? *permissions & 0777 : 0644));
+    FileDescriptor created(
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
     if (!created.valid()) return failure(errno);
-    // The umask must not take away what the replaced file had.
-    if (permissions && fchmod(created.get(), *permissions & 0777) != 0) {
+    // The umask must not take away what the replaced file had, nor the
+    // owner's own read and write from a new one.
+    const mode_t wanted = permissions ? *permissions & 0777 : (0644 & ~umask_) | 0600;
+    if (fchmod(created.get(), wanted) != 0) {
       const int error = errno;
       unlink(path.c_str());
       return failure(error);
@@ -365,8 +368,11 @@ class LinuxPlatform final : public Platform {
     // An existing lock opens where the directory cannot be written (a
     // read-only /usr whose set-up made it); a missing one is made.
     FileDescriptor file(open(path.c_str(), kFlags));
-    if (!file.valid() && errno == ENOENT)
+    bool created = false;
+    if (!file.valid() && errno == ENOENT) {
       file.reset(open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+      created = file.valid();
+    }
     if (!file.valid() && errno == EEXIST) file.reset(open(path.c_str(), kFlags));
     if (!file.valid()) {
       return errno == ELOOP || errno == EISDIR ? Status::not_regular() : failure(errno);
@@ -374,6 +380,8 @@ class LinuxPlatform final : public Platform {
     struct stat st;
     if (fstat(file.get(), &st) != 0) return failure(errno);
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
+    // Under any umask the owner can open it again at the next run.
+    if (created && fchmod(file.get(), 0600) != 0) return failure(errno);
     lock = std::make_unique<LinuxLockFile>(std::move(file), st.st_uid);
     return Status::ok();
   }
@@ -479,6 +487,7 @@ class LinuxPlatform final : public Platform {
 
   SystemTraits traits_;
   InheritedSignals inherited_;
+  mode_t umask_ = 022;
   std::string output_;
   std::string executable_;
   FileId program_id_;

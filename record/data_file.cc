@@ -42,9 +42,15 @@ Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFi
       break;
     }
   }
+  if (info.kind != FileInfo::Kind::regular) return Verdict::go_on();
   // A hard link or a chain of links may reach the program itself.
-  if (info.kind == FileInfo::Kind::regular && info.id == platform.program_id()) {
+  if (info.id == platform.program_id()) {
     return refuse_data_file(data_file.path, "it would be the program itself");
+  }
+  // Another user's record would decide whether this account's job runs.
+  if (!is_trusted_owner(traits, info.owner)) {
+    return refuse_data_file(data_file.path,
+                            data_file.target + ": a file that belongs to another user");
   }
   return Verdict::go_on();
 }

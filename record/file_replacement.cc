@@ -11,7 +11,10 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
   if (Status looked = platform.inspect(path, existing); !looked.is_ok()) return {looked};
   FileMode mode;
   if (existing.kind == FileInfo::Kind::regular) {
-    if (existing.permissions) mode.permissions = *existing.permissions & 0777;
+    // Never group or others' write, and never less than the owner's read and
+    // write: nobody else may keep control of the record, and the next run
+    // must be able to read it.
+    if (existing.permissions) mode.permissions = (*existing.permissions & 0755) | 0600;
     mode.attributes =
         existing.attributes & (kAttributeHidden | kAttributeSystem | kAttributeArchive);
   } else if (existing.kind != FileInfo::Kind::missing) {

@@ -19,7 +19,8 @@ struct Replacement {
 // The temporary file has a fixed name, so that one left by a killed run goes
 // away, and is made anew and exclusively, so that nobody else's file stands
 // in for it. The file keeps its permission bits but never a set-user-ID,
-// set-group-ID or sticky bit, and keeps its attributes but never read-only.
+// set-group-ID or sticky bit nor write for group or others, and always
+// the owner's read and write; it keeps its attributes but never read-only.
 //
 // Where the system renames in one step, a reader, a crash or a power cut
 // sees the old content or the new, never a mix. Where it deletes the old

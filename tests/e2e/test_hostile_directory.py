@@ -227,11 +227,13 @@ class PlantedTemporaryFiles(Hostile):
 
 
 class Modes(Hostile):
-    def test_a_new_data_file_is_writable_by_its_owner_alone_and_an_old_one_keeps_its_mode(self):
+    def test_a_data_file_is_writable_by_its_owner_alone_and_keeps_the_rest_of_its_mode(self):
         cases = [  # umask, mode of an existing file or None, mode after the run
             (0o000, None, 0o644), (0o077, None, 0o600), (0o022, None, 0o644),
+            (0o777, None, 0o600), (0o377, None, 0o600),  # the owner can always read it back
             (0o000, 0o640, 0o640), (0o077, 0o640, 0o640), (0o000, 0o600, 0o600),
-            (0o022, 0o4755, 0o755), (0o022, 0o664, 0o664), (0o077, 0o666, 0o666),
+            (0o022, 0o4755, 0o755), (0o022, 0o664, 0o644), (0o077, 0o666, 0o644),
+            (0o022, 0o400, 0o600),
         ]
         for umask, existing, expected in cases:
             with self.subTest(umask=oct(umask), existing=existing and oct(existing)):
@@ -243,6 +245,34 @@ class Modes(Hostile):
                 self.run_now(["all", "0", "/none"], preexec_fn=lambda u=umask: os.umask(u))
                 self.assertEqual(stat.S_IMODE(os.stat(self.data).st_mode), expected)
                 self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    def test_every_later_run_works_after_one_under_a_umask_that_takes_everything(self):
+        for umask in (0o777, 0o022):
+            _, status = self.run_now(["all", "0", "/none", *self.command()],
+                                     preexec_fn=lambda u=umask: os.umask(u))
+            self.assertEqual(status, 0)
+        self.assertEqual(self.launches(), 2)
+        self.assertEqual(stat.S_IMODE(os.stat(self.data + ".lock").st_mode), 0o600)
+
+    @unittest.skipUnless(AS_ROOT, "needs root to act as another user")
+    def test_a_record_another_user_wrote_in_a_shared_directory_is_refused(self):
+        shared = self.path("d")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        job = os.path.join(shared, "job")
+        os.symlink(self.program, job)
+        planted = os.path.join(shared, "job.DAT")
+        with open(planted, "wb") as f:
+            f.write(TODAY)
+        os.chown(planted, OTHER_USER, OTHER_USER)
+        os.chmod(planted, 0o666)
+        before = state(self.dir)
+        out, status = self.run_at(job, ["all", "1", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + planted.encode() +
+                                     b": " + planted.encode() + b": a file that belongs to another "
+                                     b"user.  Program WEEKRUN halted. \n\n"), out)
+        self.assert_untouched_but(before)
 
 
 class StandardOutput(Hostile):

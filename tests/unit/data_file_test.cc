@@ -103,6 +103,19 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
     Plant plant;
     std::string detail;
   } cases[] = {
+      {"another user's record in the program's directory",
+       [](FakePlatform& p) {
+         p.files[kPath] = "thu\n24\ndec\n00\n00\n2026\n";
+         p.file_owners[kPath] = kOther;
+       },
+       "/opt/boot/weekrun.DAT: a file that belongs to another user"},
+      {"another user's record at the end of a trusted link",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/lib/weekrun/job.DAT", kRoot};
+         p.files["/var/lib/weekrun/job.DAT"] = "x";
+         p.file_owners["/var/lib/weekrun/job.DAT"] = kOther;
+       },
+       "/var/lib/weekrun/job.DAT: a file that belongs to another user"},
       {"another user's link in a root directory",
        [](FakePlatform& p) {
          p.links[kPath] = {"/etc/shadow", kOther};

@@ -11,19 +11,23 @@ using testing::FakePlatform;
 
 constexpr char kPath[] = "/opt/boot/weekrun.DAT";
 
-TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
-  for (std::uint32_t mode : {0600u, 0644u, 0664u, 0640u}) {
+TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplacesButNoneThatLetsOthersWrite) {
+  const struct {
+    std::uint32_t before, after;
+  } cases[] = {
+      {0600, 0600},  {0644, 0644},
+      {0640, 0640},  {0664, 0644},  // the group could replace the record: no more
+      {0666, 0644},                 // everyone could
+      {0400, 0600},                 // the owner must be able to read and write it
+      {04755, 0755},                // never a set-user-ID file that someone else planted
+  };
+  for (const auto& c : cases) {
     FakePlatform platform;
     platform.files[kPath] = "x";
-    platform.permissions[kPath] = mode;
+    platform.permissions[kPath] = c.before;
     EXPECT_TRUE(replace_file(platform, kPath, "y").status.is_ok());
-    EXPECT_EQ(platform.permissions[kPath], mode);
+    EXPECT_EQ(platform.permissions[kPath], c.after) << std::oct << c.before;
   }
-  FakePlatform special;  // never a set-user-ID file that someone else planted
-  special.files[kPath] = "x";
-  special.permissions[kPath] = 04755;
-  EXPECT_TRUE(replace_file(special, kPath, "y").status.is_ok());
-  EXPECT_EQ(special.permissions[kPath], 0755u);
 }
 
 }  // namespace
