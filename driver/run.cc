@@ -28,7 +28,9 @@ bool ends(Console& console, const Verdict& verdict) {
 // the next boot.
 void give_the_day_back(Platform& platform, const DataFile& data_file, const BootRecord& record) {
   BootRecordLock lock(platform);
-  if (lock.acquire(data_file).goes_on()) (void)restore_boot_record(platform, data_file, record);
+  if (lock.acquire(data_file).goes_on() && lock.acquire_target(data_file).goes_on()) {
+    (void)restore_boot_record(platform, data_file, record);
+  }
 }
 
 }  // namespace
@@ -59,6 +61,7 @@ int run(Platform& platform, const Invocation& invocation) {
   if (const Verdict v = locate_data_file(platform, own_path, data_file); ends(platform, v)) {
     return v.exit_status();
   }
+  if (const Verdict v = lock.acquire_target(data_file); ends(platform, v)) return v.exit_status();
   BootRecord record;
   if (const Verdict v = load_boot_record(platform, data_file, record); ends(platform, v)) {
     return v.exit_status();

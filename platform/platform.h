@@ -82,8 +82,8 @@ class LockFile {
   virtual ~LockFile() = default;
   // Takes the lock without waiting: ok, or busy while another holds it.
   [[nodiscard]] virtual Status try_lock() = 0;
-  // Of the open file; empty where the system keeps no owners.
-  virtual std::optional<std::uint64_t> owner() const = 0;
+  // The open file as inspect would show it: its owner, permissions and id.
+  virtual const FileInfo& info() const = 0;
 };
 
 // A command that has started. Destroying it does not stop it.
@@ -142,6 +142,8 @@ class Platform : public Console {
 
   // Opens a lock file, creating it readable and writable by its owner alone;
   // follows no link and never waits. not_regular when it is not a file.
+  // The lock is on the file, not the name: a file renamed over the name
+  // later is another lock.
   [[nodiscard]] virtual Status open_lock(const std::string& path,
                                          std::unique_ptr<LockFile>& lock) = 0;
   virtual void pause(std::chrono::milliseconds how_long) = 0;

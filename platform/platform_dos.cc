@@ -169,7 +169,10 @@ class DosFile final : public WritableFile {
 class NoLock final : public LockFile {
  public:
   Status try_lock() override { return Status::ok(); }
-  std::optional<std::uint64_t> owner() const override { return std::nullopt; }
+  const FileInfo& info() const override { return info_; }
+
+ private:
+  FileInfo info_;
 };
 
 // EXEC runs the command to its end before it returns.

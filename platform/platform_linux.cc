@@ -50,6 +50,18 @@ FileId id_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
+// What a stat shows, the kind and a link's target aside.
+FileInfo info_of(const struct stat& st) {
+  FileInfo info;
+  info.owner = st.st_uid;
+  info.permissions = st.st_mode & 07777;
+  info.writable_by_others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  info.sticky = (st.st_mode & S_ISVTX) != 0;
+  info.id = id_of(st);
+  if (S_ISREG(st.st_mode)) info.kind = FileInfo::Kind::regular;
+  return info;
+}
+
 FileId id_following(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? id_of(st) : FileId{};
@@ -108,16 +120,16 @@ class LinuxWritableFile final : public WritableFile {
 
 class LinuxLockFile final : public LockFile {
  public:
-  LinuxLockFile(FileDescriptor file, std::uint64_t owner) : file_(std::move(file)), owner_(owner) {}
+  LinuxLockFile(FileDescriptor file, FileInfo info) : file_(std::move(file)), info_(info) {}
   Status try_lock() override {
     if (flock(file_.get(), LOCK_EX | LOCK_NB) == 0) return Status::ok();
     return errno == EWOULDBLOCK ? Status::busy() : failure(errno);
   }
-  std::optional<std::uint64_t> owner() const override { return owner_; }
+  const FileInfo& info() const override { return info_; }
 
  private:
   FileDescriptor file_;  // closing it gives the lock up
-  std::uint64_t owner_;
+  FileInfo info_;
 };
 
 // The command runs in a process group of its own, so that a signal passed
@@ -279,11 +291,7 @@ class LinuxPlatform final : public Platform {
     if (lstat(path.c_str(), &st) != 0) {
       return errno == ENOENT ? Status::ok() : failure(errno);
     }
-    info.owner = st.st_uid;
-    info.permissions = st.st_mode & 07777;
-    info.writable_by_others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    info.sticky = (st.st_mode & S_ISVTX) != 0;
-    info.id = id_of(st);
+    info = info_of(st);
     if (S_ISREG(st.st_mode)) {
       info.kind = FileInfo::Kind::regular;
     } else if (S_ISDIR(st.st_mode)) {
@@ -381,8 +389,10 @@ class LinuxPlatform final : public Platform {
     if (fstat(file.get(), &st) != 0) return failure(errno);
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
     // Under any umask the owner can open it again at the next run.
-    if (created && fchmod(file.get(), 0600) != 0) return failure(errno);
-    lock = std::make_unique<LinuxLockFile>(std::move(file), st.st_uid);
+    if (created && (fchmod(file.get(), 0600) != 0 || fstat(file.get(), &st) != 0)) {
+      return failure(errno);
+    }
+    lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));
     return Status::ok();
   }
 

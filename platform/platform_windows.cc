@@ -185,7 +185,10 @@ class WindowsWritableFile final : public WritableFile {
 // holder ends, however it ends.
 class WindowsLockFile final : public LockFile {
  public:
-  explicit WindowsLockFile(UniqueHandle file) : file_(std::move(file)) {}
+  explicit WindowsLockFile(UniqueHandle file) : file_(std::move(file)) {
+    info_.kind = FileInfo::Kind::regular;
+    info_.id = id_of(file_.get());
+  }
   Status try_lock() override {
     OVERLAPPED where = {};
     if (LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -195,10 +198,11 @@ class WindowsLockFile final : public LockFile {
     const DWORD error = GetLastError();
     return error == ERROR_LOCK_VIOLATION ? Status::busy() : failure(error);
   }
-  std::optional<std::uint64_t> owner() const override { return std::nullopt; }
+  const FileInfo& info() const override { return info_; }
 
  private:
   UniqueHandle file_;
+  FileInfo info_;
 };
 
 class WindowsCommand final : public RunningCommand {

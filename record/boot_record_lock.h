@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/verdict.h"
 #include "platform/platform.h"
@@ -19,18 +20,26 @@ constexpr std::chrono::milliseconds kLockPoll{10};
 // until the run has saved what it decided, so that "once a day" means once
 // even when several start-up scripts run together. The lock is an empty file
 // beside the data file's name, NAME.DAT.lock, readable by its owner alone
-// and never removed: nobody who cannot write there can hold a run up.
-// Released when destroyed.
+// and never removed: nobody who cannot write there can hold a run up. One
+// that others could open is replaced by a fresh private one first, since
+// anyone who opened it could hold it for ever. Released when destroyed.
 class BootRecordLock {
  public:
   explicit BootRecordLock(Platform& platform) : platform_(platform) {}
 
+  // Beside the data file's name, before anything looks at the data file.
   Verdict acquire(const DataFile& data_file);
-  void release() { held_.reset(); }
+  // Beside the record the data file's links lead to as well, once they are
+  // followed: two names whose links reach one record take turns.
+  Verdict acquire_target(const DataFile& data_file);
+  void release() { held_.clear(); }
 
  private:
+  Verdict lock_beside(const std::string& file, const std::string& what);
+  Status make_private(const std::string& name);
+
   Platform& platform_;
-  std::unique_ptr<LockFile> held_;
+  std::vector<std::unique_ptr<LockFile>> held_;
 };
 
 }  // namespace weekrun

@@ -141,7 +141,8 @@ class ClockAndDataFile(Workspace):
         self.run_at(program, ["mon", "1", "/none", *self.command()], MONDAY_0815)
         self.assertTrue(os.path.islink(self.path("weekrun.DAT")))
         self.assertEqual(self.read("store/real.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
-        self.assertEqual(sorted(os.listdir(self.path("store"))), ["real.DAT"])
+        # Every name that leads to the record takes the lock beside it too.
+        self.assertEqual(sorted(os.listdir(self.path("store"))), ["real.DAT", "real.DAT.lock"])
 
     def test_a_temporary_file_left_behind_is_reused(self):
         program = self.copy()

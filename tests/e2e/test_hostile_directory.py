@@ -509,6 +509,46 @@ class LockFiles(Hostile):
             holder.wait()
         self.assertEqual((status, self.launches()), (0, 1))
 
+    def test_a_lock_others_can_open_is_replaced_so_that_holding_it_holds_nothing_up(self):
+        with open(self.lock, "wb"):
+            pass
+        os.chmod(self.lock, 0o644)
+        old = os.stat(self.lock).st_ino
+        holder = subprocess.Popen(as_other_user("flock", "-x", self.lock, "sleep", "60"))
+        try:
+            deadline = time.monotonic() + 5
+            while subprocess.run(["flock", "-n", self.lock, "true"]).returncode == 0:
+                self.assertLess(time.monotonic(), deadline, "the other user never held the lock")
+                time.sleep(0.02)
+            began = time.monotonic()
+            out, status = self.run_now()
+            self.assertLess(time.monotonic() - began, 3)
+        finally:
+            holder.kill()
+            holder.wait()
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        st = os.stat(self.lock)
+        self.assertNotEqual(st.st_ino, old)
+        self.assertEqual((stat.S_IMODE(st.st_mode), st.st_uid, st.st_size), (0o600, 0, 0))
+        self.assertFalse(os.path.lexists(self.lock + ".tmp"))
+
+    def test_two_names_whose_links_lead_to_one_record_take_turns(self):
+        os.mkdir(self.path("state"))
+        self.write("state/job.DAT", FRIDAY)
+        for name in ("a", "b"):
+            os.symlink(self.program, self.path(name))
+            os.symlink("state/job.DAT", self.path(name + ".DAT"))
+        runs = []
+        for _ in range(150):
+            for name in ("a", "b"):
+                runs.append(self.start(self.path(name), ["all", "0", "/none", "true"], MONDAY,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL))
+        results = [(run.communicate(timeout=120)[0], run.returncode) for run in runs]
+        failed = [out for out, status in results if status != 0]
+        self.assertEqual(failed[:1], [], f"{len(failed)} of 300 runs failed")
+        self.assertEqual(self.read("state/job.DAT"), TODAY)
+        self.assertEqual(sorted(os.listdir(self.path("state"))), ["job.DAT", "job.DAT.lock"])
+
     def test_a_planted_lock_file_is_refused_and_left_alone(self):
         self.write("target", b"keep me\n")
 

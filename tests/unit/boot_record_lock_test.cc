@@ -46,3 +46,68 @@ TEST(BootRecordLock, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeve
 
 }  // namespace
 }  // namespace weekrun
+
+namespace weekrun {
+namespace {
+
+using testing::FakePlatform;
+
+constexpr char kLock[] = "/opt/boot/WEEKRUN.DAT.lock";
+
+TEST(BootRecordLock, ALockOthersCanOpenIsReplacedByAPrivateOneFirst) {
+  const struct {
+    const char* name;
+    std::uint32_t mode;
+    const char* failing;  // a step of the replacement that fails
+    const char* reason;   // empty: the lock is had
+  } cases[] = {
+      {"private already", 0600, "", ""},
+      {"readable by all", 0644, "", ""},
+      {"writable by its group", 0620, "", ""},
+      {"in a directory that cannot take a new file", 0644, "create /opt/boot/WEEKRUN.DAT.lock.tmp",
+       "/opt/boot/WEEKRUN.DAT.lock: others can open it, and it cannot be replaced: Read-only file "
+       "system"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.files[kLock] = "";
+    platform.permissions[kLock] = c.mode;
+    if (*c.failing) platform.failing[c.failing] = "Read-only file system";
+    BootRecordLock lock(platform);
+    const Verdict acquired = lock.acquire({"/opt/boot/WEEKRUN.DAT", "/opt/boot/WEEKRUN.DAT"});
+    if (*c.reason) {
+      EXPECT_EQ(acquired.text(), std::string("\n\n    Cannot lock the data file "
+                                             "/opt/boot/WEEKRUN.DAT: ") +
+                                     c.reason + ".  Program WEEKRUN halted. \n\n")
+          << c.name;
+      EXPECT_EQ(platform.permissions[kLock], c.mode) << c.name;
+    } else {
+      EXPECT_TRUE(acquired.goes_on()) << c.name;
+      EXPECT_EQ(platform.permissions[kLock], 0600u) << c.name;
+      EXPECT_TRUE(platform.locked()) << c.name;
+    }
+    EXPECT_EQ(platform.files.count(std::string(kLock) + ".tmp"), 0u) << c.name;
+  }
+}
+
+TEST(BootRecordLock, ARecordReachedByLinksIsLockedBesideItToo) {
+  FakePlatform platform;
+  BootRecordLock lock(platform);
+  const DataFile linked{"/opt/boot/WEEKRUN.DAT", "/var/lib/weekrun/job.DAT"};
+  ASSERT_TRUE(lock.acquire(linked).goes_on());
+  ASSERT_TRUE(lock.acquire_target(linked).goes_on());
+  EXPECT_EQ(platform.lock_opens, (std::vector<std::string>{"/opt/boot/WEEKRUN.DAT.lock",
+                                                           "/var/lib/weekrun/job.DAT.lock"}));
+  // Another name that leads to the same record waits for this one.
+  auto other = platform.sharing();
+  BootRecordLock theirs(*other);
+  const Verdict waited = theirs.acquire_target({"/opt/boot/JOB2.DAT", "/var/lib/weekrun/job.DAT"});
+  EXPECT_EQ(waited.outcome(), Verdict::Outcome::failed);
+  EXPECT_EQ(other->waited, kLockWait);
+
+  lock.release();
+  EXPECT_FALSE(platform.locked());
+}
+
+}  // namespace
+}  // namespace weekrun

@@ -271,16 +271,16 @@ class FakePlatform : public Platform {
       ++platform_.locks_held;
       return Status::ok();
     }
-    std::optional<std::uint64_t> owner() const override {
-      if (!platform_.keeps_owners) return std::nullopt;
-      auto owner = platform_.file_owners.find(path_);
-      return owner == platform_.file_owners.end() ? 0 : owner->second;
+    const FileInfo& info() const override {
+      (void)platform_.inspect(path_, info_);
+      return info_;
     }
 
    private:
     FakePlatform& platform_;
     std::string path_;
     bool held_ = false;
+    mutable FileInfo info_;
   };
 
   class FakeCommand : public RunningCommand {

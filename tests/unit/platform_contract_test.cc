@@ -343,7 +343,8 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   ASSERT_TRUE(other->open_lock(name, theirs).is_ok());
   ASSERT_TRUE(theirs->try_lock().is_ok());
   ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
-  EXPECT_EQ(mine->owner(), platform().traits().user);
+  EXPECT_EQ(mine->info().owner, platform().traits().user);
+  EXPECT_EQ(mine->info().kind, Kind::regular);
   EXPECT_EQ(mine->try_lock().code(), Code::busy);
   theirs.reset();
   EXPECT_TRUE(mine->try_lock().is_ok());
