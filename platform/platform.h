@@ -139,6 +139,10 @@ class Platform : public Console {
   [[nodiscard]] virtual Status rename_file(const std::string& from, const std::string& to) = 0;
   // Makes the directory's entries last through a power cut.
   [[nodiscard]] virtual Status sync_directory(const std::string& directory) = 0;
+  // The directory as the system reaches it: absolute, through every link
+  // on the way, so that a ".." after it is the one the system takes.
+  [[nodiscard]] virtual Status physical_directory(const std::string& directory,
+                                                  std::string& physical) = 0;
 
   // Opens a lock file, creating it readable and writable by its owner alone;
   // follows no link and never waits. not_regular when it is not a file.

@@ -333,6 +333,11 @@ class DosPlatform final : public Platform {
   }
 
   Status sync_directory(const std::string&) override { return Status::ok(); }
+  // No links: a directory is where it is named.
+  Status physical_directory(const std::string& directory, std::string& physical) override {
+    physical = directory;
+    return Status::ok();
+  }
 
   Status open_lock(const std::string&, std::unique_ptr<LockFile>& lock) override {
     lock = std::make_unique<NoLock>();

@@ -371,6 +371,13 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
+  Status physical_directory(const std::string& directory, std::string& physical) override {
+    char buffer[PATH_MAX];
+    if (!realpath(directory.c_str(), buffer)) return failure_or_missing(errno);
+    physical = buffer;
+    return Status::ok();
+  }
+
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // An existing lock opens where the directory cannot be written (a

@@ -351,6 +351,11 @@ class WindowsPlatform final : public Platform {
   }
 
   Status sync_directory(const std::string&) override { return Status::ok(); }
+  // Links are read as they are written; a directory is taken as named.
+  Status physical_directory(const std::string& directory, std::string& physical) override {
+    physical = directory;
+    return Status::ok();
+  }
 
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());

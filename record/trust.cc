@@ -91,10 +91,21 @@ class LinkWalk {
     std::vector<std::string> names = names_of(target, separators_);
     pending.insert(pending.end(), names.rbegin(), names.rend());
     const std::string root = root_of(target, separators_);
-    return move_to(root.empty() ? directory_of(link, separators_) : root);
+    if (!root.empty()) return move_to(root);
+    // The system takes a relative target, and its "..", from where the link
+    // really lies. Every directory the walk reaches after that is reached
+    // name by name, so only the first link's needs resolving.
+    std::string from = directory_of(link, separators_);
+    if (!physical_) {
+      if (Status reached = platform_.physical_directory(from, from); !reached.is_ok()) {
+        return unreadable_data_file(what_, reached);
+      }
+    }
+    return move_to(from);
   }
 
   Verdict move_to(const std::string& directory) {
+    physical_ = true;
     directory_ = directory;
     if (Status looked = platform_.inspect(directory_, directory_info_); !looked.is_ok()) {
       return unreadable_data_file(what_, looked);
@@ -114,6 +125,7 @@ class LinkWalk {
   const std::string& what_;
   std::string directory_;
   FileInfo directory_info_;
+  bool physical_ = false;  // directory_ is as the system reaches it
 };
 
 }  // namespace

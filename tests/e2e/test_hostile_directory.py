@@ -466,6 +466,22 @@ class TrustedPaths(Hostile):
         self.refusal(out, self.data.encode() + b": a symbolic link that belongs to another user")
         self.assert_untouched_but(before)
 
+    def test_a_dot_dot_after_a_directory_link_is_the_one_the_kernel_takes(self):
+        bin_dir = self.path("real/home/alice/bin")
+        os.makedirs(bin_dir)
+        os.symlink("real/home", self.path("home"))
+        job = self.copy("job", bin_dir)
+        os.symlink("../../../state/job.DAT", os.path.join(bin_dir, "job.DAT"))
+        for place in ("state", "real/state"):  # as text, and as the kernel resolves it
+            os.makedirs(self.path(place))
+            self.write(place + "/job.DAT", FRIDAY)
+        through_link = self.path("home/alice/bin/job")
+        out, status = self.run_at(through_link, ["all", "1", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(self.read("real/state/job.DAT"), TODAY)
+        self.assertEqual(self.read("state/job.DAT"), FRIDAY)
+        self.assertTrue(os.path.samefile(job, through_link))
+
     def test_links_that_lead_back_to_the_program(self):
         os.unlink(self.data)
         os.symlink("job", self.data)

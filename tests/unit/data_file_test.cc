@@ -73,6 +73,12 @@ TEST(LocateDataFile, FindsAFileOrNoneAndFollowsTrustedLinks) {
          p.files["/opt/boot/real.DAT"] = "x";
        },
        "/opt/boot/real.DAT"},
+      {"a '..' after a directory the system reaches through a link",
+       [](FakePlatform& p) {
+         p.physical["/opt/boot"] = "/real/opt/boot";
+         p.links[kPath] = {"../../state/job.DAT", kRoot};
+       },
+       "/real/state/job.DAT"},
       {"a directory link of root's on the way",
        [](FakePlatform& p) {
          p.links[kPath] = {"/state/job.DAT", kRoot};

@@ -198,6 +198,14 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
+  // Directories that the system reaches elsewhere, through a link above them.
+  std::map<std::string, std::string> physical;
+  Status physical_directory(const std::string& directory, std::string& reached) override {
+    auto found = physical.find(directory);
+    reached = found == physical.end() ? directory : found->second;
+    return Status::ok();
+  }
+
   Status sync_directory(const std::string& directory) override {
     return fault("sync-directory", directory);
   }
