@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include "common/halt_text.h"
 #include "common/run_parameters.h"
 #include "conditions/run_conditions.h"
 #include "conditions/year_check.h"
@@ -53,6 +54,13 @@ int run(Platform& platform, const Invocation& invocation) {
   platform.print(snapshot.time_line);
   print_echo_line(platform, parameters);
   if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();
+  // Without its own file it has no data file to trust, nor a program to
+  // keep it from.
+  if (own_path.empty()) {
+    platform.print(
+        halt_text("find this program's own file", "the system does not say which it is"));
+    return kExitFailed;
+  }
 
   // Output stays buffered while the lock is held: a stalled reader of it
   // must not hold up the next run.

@@ -110,9 +110,11 @@ class Platform : public Console {
 
   // The full path of this program's executable, given the element 0 of the
   // argument vector it was started with: that name, made absolute, where it
-  // names the running program; the system's record of it otherwise.
+  // names the running program; the system's record of it otherwise; empty
+  // where the system cannot say which file is running.
   virtual std::string own_path(const std::string& argument_zero) = 0;
-  // The file of the running program.
+  // The file of the running program; where that was replaced on disk since
+  // it started, the file now at its name.
   virtual FileId program_id() = 0;
 
   virtual const SystemTraits& traits() const = 0;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +40,21 @@ std::string current_directory() {
 
 std::string join(const std::string& directory, const std::string& name) {
   return directory.empty() || directory.back() == '/' ? directory + name : directory + '/' + name;
+}
+
+// A relative name made absolute from the current directory, without the
+// "." and empty names that say nothing: "./job" is "/dir/job".
+std::string from_current_directory(const std::string& name, const std::string& cwd) {
+  std::string path = cwd;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") path = join(path, part);
+    start = end + 1;
+  }
+  return path;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -262,25 +278,26 @@ class LinuxPlatform final : public Platform {
   // The path the program was started by, made absolute but with links kept:
   // a link under another name is another copy with a data file of its own.
   // Element 0 is whatever the starter chose, so it counts only where it
-  // reaches the running program.
+  // reaches the running program. Empty where the running program cannot be
+  // told.
   std::string own_path(const std::string& argument_zero) override {
-    std::string named;
-    if (!argument_zero.empty() && argument_zero[0] == '/') {
-      named = argument_zero;
-    } else if (argument_zero.find('/') != std::string::npos) {
-      const std::string cwd = current_directory();
-      if (!cwd.empty()) named = join(cwd, argument_zero);
-    } else if (!argument_zero.empty()) {
-      named = search_path(argument_zero);
+    const Identity& self = identity();
+    const std::string named = absolute_program_name(argument_zero);
+    if (self.replaced) {
+      // The running file has no name any more (an upgrade replaced it as
+      // it started): the name it was started by is its own still.
+      if (!named.empty() && id_following(named) == id_following(self.name)) return named;
+      return self.name;
     }
-    if (!named.empty() && id_following(named) == program_id()) return named;
-    const std::string recorded = executable();
-    return recorded.empty() ? argument_zero : recorded;
+    if (!named.empty() && id_following(named) == self.id) return named;
+    return self.name;
   }
 
+  // The running program's file; where that was replaced, the file now at
+  // its name, which is the one a data file must never reach.
   FileId program_id() override {
-    if (!program_id_.known) program_id_ = id_following(executable());
-    return program_id_;
+    const Identity& self = identity();
+    return self.replaced ? id_following(self.name) : self.id;
   }
 
   const SystemTraits& traits() const override { return traits_; }
@@ -492,22 +509,73 @@ class LinuxPlatform final : public Platform {
     return {};
   }
 
-  // The kernel's record of the running program.
-  const std::string& executable() {
-    if (executable_.empty()) {
+  // Which file is running, by device and inode, and a name that reaches it.
+  struct Identity {
+    FileId id;
+    std::string name;       // absolute; empty where none is known
+    bool replaced = false;  // the running file was replaced on disk since it started
+    bool established = false;
+  };
+
+  // The kernel's record (/proc/self/exe) where /proc is there; otherwise the
+  // name the kernel executed (AT_EXECFN), made absolute and checked by stat.
+  const Identity& identity() {
+    if (identity_.established) return identity_;
+    identity_.established = true;
+    struct stat st;
+    if (stat("/proc/self/exe", &st) == 0) {
+      identity_.id = id_of(st);
       char buffer[PATH_MAX];
-      const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-      if (n > 0) executable_.assign(buffer, static_cast<std::size_t>(n));
+      const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+      if (n <= 0) return identity_;
+      std::string recorded(buffer, static_cast<std::size_t>(n));
+      constexpr std::string_view kDeleted = " (deleted)";
+      // A name that is not the running file's any more was replaced or removed.
+      if (id_following(recorded) == identity_.id) {
+        identity_.name = recorded;
+        return identity_;
+      }
+      identity_.replaced = true;
+      if (recorded.size() > kDeleted.size() &&
+          recorded.compare(recorded.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+        recorded.resize(recorded.size() - kDeleted.size());
+      }
+      identity_.name = executed_name();
+      if (identity_.name.empty()) identity_.name = recorded;
+      return identity_;
     }
-    return executable_;
+    identity_.name = executed_name();
+    identity_.id = id_following(identity_.name);
+    if (!identity_.id.known) identity_.name.clear();
+    return identity_;
+  }
+
+  // The file name the kernel was asked to execute, made absolute.
+  static std::string executed_name() {
+    const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!executed || !*executed) return {};
+    if (executed[0] == '/') return executed;
+    const std::string cwd = current_directory();
+    return cwd.empty() ? std::string() : from_current_directory(executed, cwd);
+  }
+
+  // Element 0 as the shell would find it: absolute, from the current
+  // directory, or along PATH.
+  static std::string absolute_program_name(const std::string& argument_zero) {
+    if (argument_zero.empty()) return {};
+    if (argument_zero[0] == '/') return argument_zero;
+    if (argument_zero.find('/') != std::string::npos) {
+      const std::string cwd = current_directory();
+      return cwd.empty() ? std::string() : from_current_directory(argument_zero, cwd);
+    }
+    return search_path(argument_zero);
   }
 
   SystemTraits traits_;
   InheritedSignals inherited_;
   mode_t umask_ = 022;
   std::string output_;
-  std::string executable_;
-  FileId program_id_;
+  Identity identity_;
 };
 
 }  // namespace

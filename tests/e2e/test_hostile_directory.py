@@ -8,6 +8,7 @@ import fcntl
 import hashlib
 import os
 import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -17,7 +18,7 @@ import time
 import unittest
 
 import harness
-from harness import FRIDAY, LAUNCHER, LIBFAKETIME, Workspace, main, record
+from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, Workspace, main, record
 
 
 def BINARY_PATH():
@@ -980,6 +981,70 @@ int fsync(int fd) {
   return real(fd);
 }
 """
+
+
+# Stops the program as it starts, before its main, so that a test can act
+# between the exec and the run.
+STOP_AT_START = b"""
+#include <signal.h>
+#include <stdlib.h>
+__attribute__((constructor)) static void stop_at_start(void) {
+  if (getenv("WEEKRUN_STOP_AT_START")) raise(SIGSTOP);
+}
+"""
+
+
+@unittest.skipIf(LAUNCHER, "the identity is the native kernel's")
+class Identity(Hostile):
+    """Which program is running, by device and inode, with or without /proc."""
+
+    def without_proc(self, script, cwd=None):
+        return subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && " + script],
+                              cwd=cwd or self.dir, capture_output=True, timeout=30, check=False)
+
+    def test_without_proc_a_data_file_that_leads_to_the_program_is_still_refused(self):
+        os.symlink("weekrun", self.path("job"))
+        os.symlink("job", self.path("job.DAT"))
+        program = self.read("weekrun")
+        run = self.without_proc("./job all 0 /none true")
+        self.assertEqual(run.returncode, 255, run.stdout)
+        self.assertTrue(run.stdout.endswith(
+            b"\n\n    Cannot use the data file " + self.path("job.DAT").encode() +
+            b": it would be the program itself.  Program WEEKRUN halted. \n\n"), run.stdout)
+        self.assertEqual(self.read("weekrun"), program)
+
+    def test_without_proc_a_job_found_along_path_keeps_its_data_file_beside_it(self):
+        os.mkdir(self.path("bin"))
+        os.symlink(self.program, self.path("bin/job"))
+        os.mkdir(self.path("elsewhere"))
+        run = self.without_proc(f"PATH={self.path('bin')}:/usr/bin:/bin job all 0 /none true",
+                                cwd=self.path("elsewhere"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(os.path.exists(self.path("bin/job.DAT")))
+        self.assertEqual(os.listdir(self.path("elsewhere")), [])
+
+    def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
+        library = self.path("stop_at_start.so")
+        self.write("stop_at_start.c", STOP_AT_START)
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("stop_at_start.c")],
+                       check=True)
+        self.write("weekrun.DAT", TODAY)  # the day's run has been counted
+        run = self.start(self.program, ["all", "1", "/none", *self.command()], MONDAY,
+                         env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                              "WEEKRUN_STOP_AT_START": "1"},
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while open(f"/proc/{run.pid}/stat").read().split(")")[-1].split()[0] != "T":
+            self.assertLess(time.monotonic(), deadline, "the run never stopped")
+            time.sleep(0.01)
+        shutil.copy(self.program, self.path("upgrade"))
+        os.rename(self.path("upgrade"), self.program)  # as a package manager replaces it
+        os.kill(run.pid, signal.SIGCONT)
+        out, _ = run.communicate(timeout=10)
+        self.assertEqual((run.returncode, self.launches()), (1, 0), out)
+        self.assertTrue(out.endswith(BOOTED_EARLIER), out)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
+                         ["weekrun.DAT", "weekrun.DAT.lock"])
 
 
 class Names(Hostile):

@@ -42,6 +42,7 @@ class FakePlatform : public Platform {
   // unless named here.
   std::map<std::string, Directory> directories;
   std::string program_file = "/opt/boot/WEEKRUN.EXE";
+  bool program_known = true;  // false: the system cannot say which file runs
   std::uint64_t user_id = 0;
   std::map<std::string, std::string> unreadable;  // path to reason
   std::map<std::string, std::string> unwritable;  // a file that cannot be replaced: path to reason
@@ -98,7 +99,8 @@ class FakePlatform : public Platform {
     const std::string named = argument_zero.empty() || argument_zero[0] == '/'
                                   ? argument_zero
                                   : current_directory + '/' + argument_zero;
-    return files.count(named) && id_of(named) == program_id() ? named : program_file;
+    if (files.count(named) && id_of(named) == program_id()) return named;
+    return program_known ? program_file : std::string();
   }
   FileId program_id() override { return id_of(program_file); }
 

@@ -309,6 +309,21 @@ TEST(Run, AYearBefore1991LeavesTheDataFileAlone) {
   EXPECT_FALSE(boot.platform.locked());
 }
 
+TEST(Run, AProgramThatCannotTellItsOwnFileTouchesNothing) {
+  Boot boot;
+  boot.platform.program_known = false;
+  // A typed name that does not reach the running program.
+  boot.status = run(boot.platform, {{"weekrun", "all", "0", "/none", "x"}, std::nullopt});
+  EXPECT_EQ(boot.status, 255);
+  EXPECT_EQ(boot.platform.output,
+            heading("mon jun 03 08:15:42 1991\n", "all,0,/none,x\n") +
+                "\n\n    Cannot find this program's own file: the system does not say which it is."
+                "  Program WEEKRUN halted. \n\n");
+  EXPECT_TRUE(boot.platform.commands.empty());
+  EXPECT_TRUE(boot.platform.lock_opens.empty());
+  EXPECT_EQ(boot.file(), kFriday);
+}
+
 TEST(Run, ThreeParametersLaunchAnEmptyCommandLine) {
   Boot boot;
   boot.at(monday(8, 0)).run({"any", "0", "/none"});
