@@ -8,6 +8,8 @@
 #include <windows.h>
 
 // After windows.h, which they build on.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <winioctl.h>
 
@@ -18,6 +20,7 @@
 #include "platform/dos_and_windows_command_line.h"
 #include "platform/system_platform.h"
 #include "platform/unique_handle.h"
+#include "platform/windows_rights.h"
 
 namespace weekrun {
 namespace {
@@ -123,28 +126,116 @@ FileId id_of(HANDLE file) {
       true};
 }
 
+// Owners as the trust rule numbers them: 0 for the system's own accounts,
+// as root is elsewhere.
+constexpr std::uint64_t kSystemsOwn = 0, kThisAccount = 1, kSomeoneElse = 2;
+
+// The account this program runs as.
+class RunningAccount {
+ public:
+  RunningAccount() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    buffer_.resize(size);
+    if (!GetTokenInformation(token, TokenUser, buffer_.data(), size, &size)) buffer_.clear();
+    CloseHandle(token);
+    ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                           &trusted_installer_);
+  }
+  ~RunningAccount() {
+    if (trusted_installer_) LocalFree(trusted_installer_);
+  }
+  RunningAccount(const RunningAccount&) = delete;
+  RunningAccount& operator=(const RunningAccount&) = delete;
+
+  Account classify(PSID sid) const {
+    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+        IsWellKnownSid(sid, WinLocalSystemSid) ||
+        (trusted_installer_ && EqualSid(sid, trusted_installer_))) {
+      return Account::administrators;
+    }
+    if (!buffer_.empty() &&
+        EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid)) {
+      return Account::this_account;
+    }
+    return Account::someone_else;
+  }
+  std::optional<std::uint64_t> number() const {
+    if (buffer_.empty()) return std::nullopt;
+    return owner_number(classify(reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid));
+  }
+  static std::uint64_t owner_number(Account account) {
+    return account == Account::administrators ? kSystemsOwn
+           : account == Account::this_account ? kThisAccount
+                                              : kSomeoneElse;
+  }
+
+ private:
+  std::vector<unsigned char> buffer_;
+  PSID trusted_installer_ = nullptr;
+};
+
+// The owner of an open file or directory, and whether anyone but the
+// system's own accounts and this one may change it, from its security
+// descriptor. A volume that keeps none (FAT) has no owners, as DOS.
+void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account, FileInfo& info) {
+  PSID owner = nullptr;
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT,
+                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return;
+  }
+  if (owner) info.owner = RunningAccount::owner_number(account.classify(owner));
+  std::vector<AllowedAccess> allowed;
+  ACL_SIZE_INFORMATION size = {};
+  if (list && GetAclInformation(list, &size, sizeof size, AclSizeInformation)) {
+    for (DWORD i = 0; i < size.AceCount; ++i) {
+      void* entry = nullptr;
+      if (!GetAce(list, i, &entry)) continue;
+      const auto* header = static_cast<const ACE_HEADER*>(entry);
+      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+      const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+      PSID sid = const_cast<DWORD*>(&ace->SidStart);
+      if (IsWellKnownSid(sid, WinCreatorOwnerSid)) continue;  // only what others make inside
+      allowed.push_back(
+          {account.classify(sid), ace->Mask, (header->AceFlags & INHERIT_ONLY_ACE) != 0});
+    }
+  }
+  const Changeable change = changeable(allowed, list != nullptr, is_directory);
+  info.writable_by_others = change.by_others;
+  info.sticky = change.only_by_adding;
+  LocalFree(descriptor);
+}
+
 // What lies at a name, a link not followed: a disk file, as against a
 // directory, a device (NUL, CON) or a pipe.
-Status look_at(const std::wstring& path, FileInfo& info) {
+Status look_at(const std::wstring& path, FileInfo& info, const RunningAccount& account) {
   info = FileInfo{};
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return is_missing(error) ? Status::ok() : failure(error);
   }
+  const bool is_directory = attributes & FILE_ATTRIBUTE_DIRECTORY;
+  const UniqueHandle file(CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                      nullptr));
+  if (!file.valid()) return failure(GetLastError());
+  read_rights(file.get(), is_directory, account, info);
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     if (read_link(path, info.link_target)) {
       info.kind = FileInfo::Kind::link;
       return Status::ok();
     }
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+  if (is_directory) {
     info.kind = FileInfo::Kind::directory;
     return Status::ok();
   }
-  const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.valid()) return failure(GetLastError());
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     info.kind = FileInfo::Kind::other;
     return Status::ok();
@@ -185,9 +276,10 @@ class WindowsWritableFile final : public WritableFile {
 // holder ends, however it ends.
 class WindowsLockFile final : public LockFile {
  public:
-  explicit WindowsLockFile(UniqueHandle file) : file_(std::move(file)) {
+  WindowsLockFile(UniqueHandle file, const RunningAccount& account) : file_(std::move(file)) {
     info_.kind = FileInfo::Kind::regular;
     info_.id = id_of(file_.get());
+    read_rights(file_.get(), false, account, info_);
   }
   Status try_lock() override {
     OVERLAPPED where = {};
@@ -226,6 +318,7 @@ class WindowsPlatform final : public Platform {
     traits_.separators = "\\/";
     traits_.names_ignore_case = true;
     traits_.line_end = "\r\n";
+    traits_.user = account_.number();
   }
   ~WindowsPlatform() override { flush(); }
 
@@ -290,18 +383,19 @@ class WindowsPlatform final : public Platform {
     return file.valid() ? id_of(file.get()) : FileId{};
   }
 
-  // No owners are read: every file counts as the administrators'.
+  // Owners are read from security descriptors: the system's own accounts
+  // count as root does elsewhere.
   const SystemTraits& traits() const override { return traits_; }
 
   Status inspect(const std::string& path, FileInfo& info) override {
-    return look_at(widen(path), info);
+    return look_at(widen(path), info, account_);
   }
 
   Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
     content.clear();
     const std::wstring wide = widen(path);
     FileInfo info;
-    if (const Status looked = look_at(wide, info); !looked.is_ok()) return looked;
+    if (const Status looked = look_at(wide, info, account_); !looked.is_ok()) return looked;
     if (info.kind == FileInfo::Kind::missing) {
       return Status::missing(reason_of(ERROR_FILE_NOT_FOUND));
     }
@@ -363,12 +457,12 @@ class WindowsPlatform final : public Platform {
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
       return Status::not_regular();
     }
-    UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+    UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ | READ_CONTROL, kShareAll,
+                                  nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return failure(GetLastError());
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
-    lock = std::make_unique<WindowsLockFile>(std::move(file));
+    lock = std::make_unique<WindowsLockFile>(std::move(file), account_);
     return Status::ok();
   }
 
@@ -430,6 +524,7 @@ class WindowsPlatform final : public Platform {
     return true;
   }
 
+  RunningAccount account_;
   SystemTraits traits_;
   std::string output_;
 };

@@ -209,6 +209,8 @@ class SystemdUnit(Recipe):
                                 check=False)
         self.assertEqual(verify.returncode, 0, verify.stderr)
         self.assertEqual(verify.stdout + verify.stderr, b"")
+        # A boot never waits for ever on the job.
+        self.assertRegex(text, r"(?m)^TimeoutStartSec=\d+(min|s)?$")
 
         # The condition as systemd runs it: 0 starts the job, 1 skips it.
         condition = next(line.split("=", 1)[1] for line in text.splitlines()

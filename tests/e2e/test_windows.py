@@ -131,16 +131,28 @@ class StartUpLines(Wine):
                     b"exit /b %ERRORLEVEL%\r\n")
         return self.run_at("cmd", ["/c", self.windows_dir + "\\start.cmd"], clock)
 
-    def test_the_startup_folder_recipe(self):
-        program = self.program()
+    def test_the_install_and_startup_folder_recipes(self):
+        """install.cmd puts the program where startup.cmd calls it. Wine's
+        icacls does nothing: that the folder's rights are set cannot be seen
+        here, only that the script gets through."""
+        self.copy("weekrun.exe")
+        installed = os.path.join(PREFIX, "drive_c", "Program Files", "WEEKRUN")
+        self.addCleanup(shutil.rmtree, installed, True)
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        shutil.copy(os.path.join(examples, "windows", "install.cmd"), self.path("install.cmd"))
+        subprocess.run(["wine", "cmd", "/c", self.windows_dir + "\\install.cmd",
+                        self.windows_dir + "\\weekrun.exe"], check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(installed, "WEEKRUN.EXE"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"MZ"))
+
         os.makedirs(self.path("Program Files/Scanner"))
         with open(self.path("Program Files/Scanner/scan.bat"), "wb") as f:
             f.write(b'@echo scanned %1>>"%~dp0scans.txt"\r\n')
-        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
         with open(os.path.join(examples, "windows", "startup.cmd"), "rb") as f:
             recipe = f.read().decode()
-        recipe = recipe.replace("C:\\UTIL\\WEEKRUN.EXE", program)
-        recipe = recipe.replace("C:\\Program Files", self.windows_dir + "\\Program Files")
+        self.assertIn('"%ProgramFiles%\\WEEKRUN\\WEEKRUN.EXE"', recipe)
+        recipe = recipe.replace("C:\\Program Files\\Scanner", self.windows_dir + "\\Program Files\\Scanner")
         recipe = recipe.replace("%TEMP%", self.windows_dir)
         with open(self.path("startup.cmd"), "wb") as f:
             f.write(recipe.encode())
@@ -150,6 +162,7 @@ class StartUpLines(Wine):
         log = self.read("weekrun.log")
         self.assertIn(b"mon,1,/n0900-1400,\"" + self.windows_dir.encode(), log)
         self.assertIn(crlf(harness.BOOTED_EARLIER), log)
+        self.assertTrue(os.path.exists(os.path.join(installed, "WEEKRUN.DAT")))
 
     def test_the_command_keeps_its_case(self):
         program = self.program()

@@ -179,8 +179,8 @@ class WindowsZip(Work):
         with zipfile.ZipFile(self.package(f"weekrun-{VERSION}-windows-x86_64.zip")) as z:
             names = sorted(n for n in z.namelist() if not n.endswith("/"))
             self.assertEqual(names, [folder + n for n in (
-                "LICENSE.txt", "README.txt", "examples/create-task.cmd", "examples/startup.cmd",
-                "weekrun.exe")])
+                "LICENSE.txt", "README.txt", "examples/create-task.cmd", "examples/install.cmd",
+                "examples/startup.cmd", "weekrun.exe")])
             for name in names:
                 if not name.endswith(".exe"):
                     self.assertTrue(is_crlf(z.read(name)), name)

@@ -118,6 +118,7 @@ class FakePlatform : public Platform {
 
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
+    info.owner = 0;  // root's, unless named below
     if (auto link = links.find(path); link != links.end()) {
       info.kind = FileInfo::Kind::link;
       info.owner = link->second.owner;

@@ -38,6 +38,8 @@ class World {
   virtual std::string path(const std::string& name) = 0;
   virtual void write(const std::string& name, const std::string& content) = 0;
   virtual void make_directory(const std::string& name) = 0;
+  // Gives everyone write permission; false where the world cannot.
+  virtual bool let_others_write(const std::string& name) = 0;
   // False where the system or the fake has no such thing to make.
   virtual bool make_fifo(const std::string& name) = 0;
   virtual bool make_link(const std::string& name, const std::string& target) = 0;
@@ -65,6 +67,7 @@ class FakeWorld : public World {
   void make_directory(const std::string& name) override {
     fake_.others[path(name)] = Kind::directory;
   }
+  bool let_others_write(const std::string&) override { return false; }
   bool make_fifo(const std::string& name) override {
     fake_.others[path(name)] = Kind::other;
     return true;
@@ -113,6 +116,12 @@ class SystemWorld : public World {
     std::ofstream(dir_ / name, std::ios::binary) << content;
   }
   void make_directory(const std::string& name) override { fs::create_directory(dir_ / name); }
+  // Windows rights need an account to give them to, which a test here has not.
+  bool let_others_write(const std::string& name) override {
+    if (is_windows()) return false;
+    fs::permissions(dir_ / name, fs::perms::others_write, fs::perm_options::add);
+    return true;
+  }
   bool make_fifo(const std::string& name) override {
 #ifdef _WIN32
     (void)name;
@@ -333,6 +342,25 @@ TEST_P(PlatformContract, CreatesOnlyWhatIsNotThereAndRemovesOnlyTheName) {
     EXPECT_TRUE(platform().remove_file(world().path("link")).is_ok());
     EXPECT_TRUE(platform().read_file(world().path("real"), 64, content).is_ok());
     EXPECT_EQ(content, "real\n");
+  }
+}
+
+TEST_P(PlatformContract, WhatThisProcessMadeIsItsOwnAndNobodyElsesToChange) {
+  world().write("mine.DAT", "x\n");
+  world().make_directory("mine");
+  for (const char* name : {"mine.DAT", "mine"}) {
+    FileInfo info;
+    ASSERT_TRUE(platform().inspect(world().path(name), info).is_ok());
+    // The owner is this account, or none where the system keeps none; under
+    // Wine every file is the one Wine user's, and no test here can give a
+    // file to another account or others' rights to it.
+    EXPECT_EQ(info.owner, platform().traits().user) << name;
+    EXPECT_FALSE(info.writable_by_others) << name;
+  }
+  if (world().let_others_write("mine.DAT")) {
+    FileInfo info;
+    ASSERT_TRUE(platform().inspect(world().path("mine.DAT"), info).is_ok());
+    EXPECT_TRUE(info.writable_by_others);
   }
 }
 
