@@ -5,6 +5,7 @@
 #include "conditions/run_conditions.h"
 #include "conditions/year_check.h"
 #include "driver/banner.h"
+#include "driver/check.h"
 #include "driver/clock_reading.h"
 #include "launch/command_launcher.h"
 #include "record/boot_record.h"
@@ -37,8 +38,10 @@ void give_the_day_back(Platform& platform, const DataFile& data_file, const Boot
 }  // namespace
 
 int run(Platform& platform, const Invocation& invocation) {
-  print_banner(platform);
   const std::vector<std::string>& arguments = invocation.arguments;
+  if (arguments.size() > 1 && arguments[1] == kCheckOption) return check_line(platform, invocation);
+  if (arguments.size() == 2 && arguments[1] == kVersionOption) return print_version(platform);
+  print_banner(platform);
   if (arguments.size() < 4) {
     print_usage(platform);
     return kExitStopped;

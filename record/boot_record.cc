@@ -84,6 +84,16 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   return Verdict::go_on(notice);
 }
 
+Verdict peek_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record,
+                         bool& found) {
+  std::string content;
+  const Status read = platform.read_file(data_file.target, kReadBound, content);
+  found = read.is_ok();
+  if (found) record = parse_boot_record(content);
+  if (read.is_ok() || read.code() == Status::Code::missing) return Verdict::go_on();
+  return Verdict::failed(halt_text("read the data file " + data_file.path, read));
+}
+
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
                          const ClockSnapshot& snapshot, const BootRecord& loaded) {
   const Replacement written = write_record(platform, data_file, snapshot);

@@ -409,6 +409,37 @@ class Unreadable(Hostile):
         self.assertEqual(self.read("mine/weekrun.DAT"), FRIDAY)
 
 
+class CheckAndVersion(Hostile):
+    """--check and --version read what they need and create nothing, as root
+    and as a user in a program directory the user cannot write."""
+
+    def test_they_say_what_they_say_and_leave_the_directory_as_it_was(self):
+        self.write("weekrun.DAT", TODAY)
+        os.chmod(self.dir, 0o755)
+        line = ["--check", "tue", "1", "/n0900-1400", *self.command()]
+        expected = (b'Runs "echo ran >> ' + self.marker.encode() + b'" on Tuesdays, on the first '
+                    b"boot of the day, but not after 09:00 and before 14:00.\n"
+                    b"A boot now (mon jun 03 08:15) would not run it: Not Tuesday.\n")
+        for user in ("root", "another user"):
+            with self.subTest(user):
+                if user != "root":
+                    self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+                before = state(self.dir)
+                out, status = self.run_at(self.program, line, MONDAY, env={"LD_PRELOAD": ""}
+                                          if user != "root" else None)
+                self.assertEqual((out, status), (expected, 0))
+                out, status = self.run_at(self.program, ["--check", "mon", "1", "/none"], MONDAY,
+                                          env={"LD_PRELOAD": ""} if user != "root" else None)
+                self.assertEqual(status, 0)
+                self.assertTrue(out.endswith(b"would not run it: booted earlier today at 08:15.\n"),
+                                out)
+                out, status = self.run_at(self.program, ["--version"], MONDAY,
+                                          env={"LD_PRELOAD": ""} if user != "root" else None)
+                self.assertEqual((out, status), (b"WEEKRUN version 1.02\n", 0))
+                self.assertEqual(state(self.dir), before)
+                self.assertEqual(self.launches(), 0)
+
+
 class TrustedPaths(Hostile):
     """A link is followed only along a path nobody but root can change."""
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/system_platform.h"
+
+namespace weekrun {
+
+// The first parameters that ask WEEKRUN about a line instead of running it.
+// Neither is a day, so no line that runs today means anything else.
+constexpr char kCheckOption[] = "--check";
+constexpr char kVersionOption[] = "--version";
+
+// `weekrun --check day number /n_time-time [program...]`: judges every
+// parameter whatever today is, says what the line means and what a boot
+// now would do and why, from the data file's last counted run. Creates,
+// writes and locks nothing and runs nothing. 0 for a valid line; 1, with
+// the texts a run prints, for a wrong one.
+int check_line(Platform& platform, const Invocation& invocation);
+
+// `weekrun --version`: the version, touching nothing; 0.
+int print_version(Platform& platform);
+
+}  // namespace weekrun
