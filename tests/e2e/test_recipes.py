@@ -103,15 +103,16 @@ class LoginScript(Recipe):
                 os.chown(name, user, user)
         profile = os.path.join(home, ".profile")
         with open(profile, "w") as f:
-            f.write(example("login", "profile").replace("/usr/local/bin/weekrun",
-                                                        os.path.join(self.bin, "weekrun")))
+            f.write(example("login", "profile"))
 
         def as_user():
             os.setgid(user)
             os.setuid(user)
 
         for clock in (FRIDAY_0800, "1991-06-07 09:00:00", "1991-06-14 08:00:00"):
-            run = subprocess.run(["sh", profile], env=self.environment(clock, HOME=home),
+            run = subprocess.run(["sh", profile],
+                                 env=self.environment(clock, HOME=home,
+                                                      PATH=self.bin + ":/usr/bin:/bin"),
                                  preexec_fn=as_user, cwd=home, timeout=60, capture_output=True,
                                  check=False)
             self.assertEqual(run.returncode, 0, run.stderr)
@@ -123,6 +124,45 @@ class LoginScript(Recipe):
         with open(data, "rb") as f:
             self.assertEqual(f.read(), record("fri", "14", "jun", "08", "00", "1991"))
         self.assertEqual(os.listdir(self.bin), ["weekrun"])
+
+
+class SetUpAsInstalled(Recipe):
+    """Each recipe's own set-up lines, run as written where the program is
+    where a package puts it (/usr/bin/weekrun) or where a source install
+    does (/usr/local/bin/weekrun): every link they make must reach it, and
+    the check of the line must pass."""
+
+    RECIPES = (("systemd", "weekly-scan.service"), ("rc.local", "rc.local"))
+
+    def set_up_lines(self, text):
+        return [line[1:].strip() for line in text.splitlines()
+                if line.startswith("#   ") and ("ln -s" in line or " --check " in line)]
+
+    def test_the_set_up_lines_make_links_that_reach_the_program_and_check_the_line(self):
+        for installed in ("usr/bin", "usr/local/bin"):
+            for recipe in self.RECIPES:
+                with self.subTest(installed=installed, recipe=recipe[1]):
+                    root = self.path("root-" + installed.replace("/", "-") + "-" + recipe[0])
+                    os.makedirs(os.path.join(root, "usr/local/bin"), exist_ok=True)
+                    self.copy(directory=os.path.join(root, installed))
+                    lines = self.set_up_lines(example(*recipe))
+                    self.assertTrue(any("ln -s" in line for line in lines), lines)
+                    self.assertTrue(any("--check" in line for line in lines), lines)
+                    script = "\n".join(line.replace("/usr/local/", root + "/usr/local/")
+                                       for line in lines)
+                    run = subprocess.run(
+                        ["sh", "-ec", script], timeout=60, capture_output=True, check=False,
+                        env=self.environment(FRIDAY_0800, PATH=os.path.join(root, installed) +
+                                             ":/usr/bin:/bin"))
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    self.assertIn(b"A boot now", run.stdout)
+                    made = [os.path.join(root, "usr/local/bin", n)
+                            for n in os.listdir(os.path.join(root, "usr/local/bin"))]
+                    for link in made:
+                        if os.path.islink(link):
+                            self.assertTrue(os.path.exists(link), f"{link} dangles")
+                    # --check creates nothing: only the links are there.
+                    self.assertFalse([n for n in made if n.endswith((".DAT", ".lock"))], made)
 
 
 class ReadOnlyUsr(Recipe):
