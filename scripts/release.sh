@@ -46,7 +46,7 @@ static_archive() {
   mkdir -p "$folder"
   "$strip" -o "$folder/weekrun" "$work/static-$arch/weekrun"
   cp "$work/static-$arch/weekrun.1" "$src/README.md" "$src/LICENSE" "$folder/"
-  cp -r "$src/examples" "$folder/"
+  cp -r "$src/examples" "$src/doc" "$folder/"
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(git log -1 --format=%ct HEAD)" \
     -C "$work/static-$arch-tree" -czf "$dist/weekrun-$version-linux-$arch.tar.gz" "weekrun-$version"
 }
@@ -62,7 +62,8 @@ cmake --build "$work/windows" -j"$jobs" >/dev/null
 folder=$work/zip/weekrun-$version
 mkdir -p "$folder/examples"
 cp "$work/windows/weekrun.exe" "$folder/"
-crlf "$src/README.md" "$folder/README.txt"
+sed "s/@VERSION@/$version/g" "$src/doc/README-windows.txt" | crlf /dev/stdin "$folder/README.txt"
+crlf "$src/README.md" "$folder/README.md"
 crlf "$src/LICENSE" "$folder/LICENSE.txt"
 for script in "$src"/examples/windows/*.cmd; do crlf "$script" "$folder/examples/$(basename "$script")"; done
 (cd "$work/zip" && zip -qrX "$dist/weekrun-$version-windows-x86_64.zip" "weekrun-$version")
@@ -73,7 +74,7 @@ cmake --build "$work/dos" >/dev/null
 package=$work/freedos
 mkdir -p "$package/APPINFO" "$package/BIN" "$package/DOC/WEEKRUN"
 cp "$work/dos/WEEKRUN.COM" "$package/BIN/"
-crlf "$src/README.md" "$package/DOC/WEEKRUN/README.TXT"
+sed "s/@VERSION@/$version/g" "$src/doc/README-dos.txt" | crlf /dev/stdin "$package/DOC/WEEKRUN/README.TXT"
 crlf "$src/LICENSE" "$package/DOC/WEEKRUN/LICENSE.TXT"
 crlf "$src/examples/dos/AUTOEXEC.BAT" "$package/DOC/WEEKRUN/AUTOEXEC.BAT"
 entered=$(git log -1 --format=%cs HEAD)

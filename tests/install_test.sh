@@ -18,10 +18,17 @@ set -e
 grep -q "Insufficient number of parameters" <<<"$out"
 [ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "usage run wrote a data file"; exit 1; }
 
+[ "$("$prefix/bin/weekrun" --version)" = "WEEKRUN version 1.02" ] || { echo "--version"; exit 1; }
+[ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "--version wrote a data file"; exit 1; }
+
 "$prefix/bin/weekrun" any 0 /none true >/dev/null
 test -f "$prefix/bin/weekrun.DAT"
 
 warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/weekrun.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man warnings: $warnings"; exit 1; }
-MANWIDTH=80 man -l "$prefix/share/man/man1/weekrun.1" | grep -q "EXIT STATUS"
+page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/weekrun.1")
+for part in "EXIT STATUS" "FILES" "SEE ALSO" "--check" "/usr/share/doc/weekrun/examples/" \
+  "ExecCondition="; do
+  grep -qF -- "$part" <<<"$page" || { echo "the manual page lacks $part"; exit 1; }
+done
 echo "installed and rendered"

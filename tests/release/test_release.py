@@ -179,8 +179,13 @@ class WindowsZip(Work):
         with zipfile.ZipFile(self.package(f"weekrun-{VERSION}-windows-x86_64.zip")) as z:
             names = sorted(n for n in z.namelist() if not n.endswith("/"))
             self.assertEqual(names, [folder + n for n in (
-                "LICENSE.txt", "README.txt", "examples/create-task.cmd", "examples/install.cmd",
-                "examples/startup.cmd", "weekrun.exe")])
+                "LICENSE.txt", "README.md", "README.txt", "examples/create-task.cmd",
+                "examples/install.cmd", "examples/startup.cmd", "weekrun.exe")])
+            readme = z.read(folder + "README.txt").decode()
+            self.assertTrue(readme.startswith("WEEKRUN 1.02 for Windows\r\n"), readme[:80])
+            # Its recipes' paths are true once install.cmd has run.
+            for name in ("examples/create-task.cmd", "examples/startup.cmd"):
+                self.assertIn("%ProgramFiles%\\WEEKRUN\\WEEKRUN.EXE", z.read(folder + name).decode())
             for name in names:
                 if not name.endswith(".exe"):
                     self.assertTrue(is_crlf(z.read(name)), name)
@@ -215,6 +220,9 @@ class FreeDosPackage(Work):
             for name in names:
                 if not name.endswith(".COM"):
                     self.assertTrue(is_crlf(z.read(name)), name)
+            readme = z.read("DOC/WEEKRUN/README.TXT").decode()
+            self.assertTrue(readme.startswith("WEEKRUN 1.02 FOR DOS\r\n"), readme[:80])
+            self.assertEqual([line for line in readme.split("\r\n") if len(line) > 80], [])
             lsm = z.read("APPINFO/WEEKRUN.LSM").decode()
             for field in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
                           "Platforms", "Copying-policy"):
