@@ -17,12 +17,13 @@ std::string first_lowered(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-RunParameters build_run_parameters(const std::vector<std::string>& parameters,
-                                   const std::optional<std::string>& typed_command) {
+RunParameters build_run_parameters(const std::vector<std::string>& words,
+                                   const std::optional<std::string>& typed_command,
+                                   std::size_t first) {
   RunParameters p;
-  p.day = first_lowered(parameter(parameters, 0), 3);
-  p.number = first_lowered(parameter(parameters, 1), 1);
-  const std::string switch_text = parameter(parameters, 2);
+  p.day = first_lowered(parameter(words, first), 3);
+  p.number = first_lowered(parameter(words, first + 1), 1);
+  const std::string switch_text = parameter(words, first + 2);
   p.not_time = first_lowered(switch_text, 11);
   p.not_time_length = switch_text.size();
 
@@ -30,9 +31,9 @@ RunParameters build_run_parameters(const std::vector<std::string>& parameters,
     p.command_line = *typed_command;
     return p;
   }
-  for (std::size_t i = 3; i < parameters.size(); ++i) {
-    if (i > 3) p.command_line += ' ';
-    p.command_line += parameters[i];
+  for (std::size_t i = first + 3; i < words.size(); ++i) {
+    if (i > first + 3) p.command_line += ' ';
+    p.command_line += words[i];
   }
   return p;
 }

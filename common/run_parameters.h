@@ -16,10 +16,12 @@ struct RunParameters {
   std::string command_line;         // parameter 4 onward, with its case
 };
 
-// `parameters` excludes element 0 of the argument vector. The command line
-// is `typed_command` where the system gives the text as typed, otherwise
+// The user's parameters are `words` from `first` on (element 0 of the
+// argument vector, and an option before them, left out). The command line is
+// `typed_command` where the system gives the text as typed, otherwise
 // parameters 4 onward joined by single spaces.
-RunParameters build_run_parameters(const std::vector<std::string>& parameters,
-                                   const std::optional<std::string>& typed_command = {});
+RunParameters build_run_parameters(const std::vector<std::string>& words,
+                                   const std::optional<std::string>& typed_command = {},
+                                   std::size_t first = 0);
 
 }  // namespace weekrun

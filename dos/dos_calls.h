@@ -47,10 +47,6 @@ void fail_critical_errors();
 // across it, as DOS 2 kept none.
 std::uint16_t exec(const char* program, const void* block);
 
-// The own path, a blank, and the command tail exactly as typed, kept by the
-// start-up before anything can overwrite the program segment prefix.
-const char* typed_command_line();
-
 // Writes to a handle; false on failure.
 bool write(std::uint16_t handle, const char* data, std::size_t size);
 

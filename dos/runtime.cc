@@ -161,14 +161,14 @@ std::int64_t __divdi3(std::int64_t n, std::int64_t d) {
 }
 std::int64_t __moddi3(std::int64_t n, std::int64_t d) { return n - __divdi3(n, d) * d; }
 
-namespace {
-char command_line[128 + 128];  // the own path, a blank, and the tail as typed
-}  // namespace
-
 // The own path, as DOS 3 and later leave it after the environment, then the
-// command tail cut at blanks, as DOS's C libraries hand them to main.
+// command tail cut at blanks, as DOS's C libraries hand them to main. The
+// tail itself stays in the program segment prefix, where the platform reads
+// it as typed.
 [[noreturn]] void dos_start() {
   dos::fail_critical_errors();
+  static char words[128 + 128];
+  static char* argv[32];
   // The prefix lies at offset 0 of the segment: the environment's segment at
   // 2Ch, the tail's length at 80h and its text from 81h.
   const std::uint16_t environment = *dos::at_offset<const std::uint16_t>(0x2c);
@@ -176,35 +176,26 @@ char command_line[128 + 128];  // the own path, a blank, and the tail as typed
   while (dos::far_byte(environment, i) || dos::far_byte(environment, i + 1)) ++i;
   i += 4;  // the two zero bytes, and the count of strings that follow
   std::size_t n = 0;
-  for (; n < 127; ++n, ++i) {
-    command_line[n] = static_cast<char>(dos::far_byte(environment, i));
-    if (!command_line[n]) break;
-  }
-  command_line[n++] = ' ';
+  for (; n < 127 && (words[n] = static_cast<char>(dos::far_byte(environment, i))) != 0; ++n) ++i;
+  words[n++] = 0;
+  int argc = 0;
+  argv[argc++] = words;
   const auto* typed = dos::at_offset<const unsigned char>(0x80);
   const std::size_t length = typed[0] < 127 ? typed[0] : 126;
-  for (std::size_t t = 0; t < length; ++t) command_line[n++] = static_cast<char>(typed[1 + t]);
-  command_line[n] = 0;
-
-  static char words[sizeof command_line];
-  static char* argv[64];
-  int argc = 0;
-  for (std::size_t w = 0, c = 0; command_line[c] && argc < 63;) {
-    while (command_line[c] == ' ' || command_line[c] == '\t') ++c;
-    if (!command_line[c]) break;
-    argv[argc++] = &words[w];
-    while (command_line[c] && command_line[c] != ' ' && command_line[c] != '\t') {
-      words[w++] = command_line[c++];
+  for (std::size_t t = 0; t < length && argc < 31;) {
+    while (t < length && (typed[1 + t] == ' ' || typed[1 + t] == '\t')) ++t;
+    if (t == length) break;
+    argv[argc++] = &words[n];
+    while (t < length && typed[1 + t] != ' ' && typed[1 + t] != '\t') {
+      words[n++] = static_cast<char>(typed[1 + t++]);
     }
-    words[w++] = 0;
+    words[n++] = 0;
   }
   argv[argc] = nullptr;
   dos::exit(main(argc, argv));
 }
 
 }  // extern "C"
-
-const char* dos::typed_command_line() { return command_line; }
 
 namespace std {
 void __throw_bad_alloc() { halt("out of memory"); }

@@ -72,8 +72,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
     const std::size_t next = end == std::string::npos ? end : typed->find_first_not_of(" \t", end);
     typed = next == std::string::npos ? std::string() : typed->substr(next);
   }
-  const RunParameters parameters =
-      build_run_parameters({arguments.begin() + 2, arguments.end()}, typed);
+  const RunParameters parameters = build_run_parameters(arguments, typed, /*first=*/2);
   // Every parameter is judged, whatever today is: as on a day it names.
   if (const Verdict day = check_day(parameters.day, parameters.day); !day.goes_on()) {
     platform.print(day.text());
@@ -135,6 +134,19 @@ int check_line(Platform& platform, const Invocation& invocation) {
     platform.print(now + " would not run it: " + reason_of(decided, last_run) + ".\n");
   }
   return 0;
+}
+
+bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status) {
+  const std::vector<std::string>& arguments = invocation.arguments;
+  if (arguments.size() > 1 && arguments[1] == kCheckOption) {
+    status = check_line(platform, invocation);
+    return true;
+  }
+  if (arguments.size() == 2 && arguments[1] == kVersionOption) {
+    status = print_version(platform);
+    return true;
+  }
+  return false;
 }
 
 int print_version(Platform& platform) {

@@ -10,6 +10,11 @@ namespace weekrun {
 constexpr char kCheckOption[] = "--check";
 constexpr char kVersionOption[] = "--version";
 
+// Answers --check and --version where the build has them: true, with the
+// status, when it did. WEEKRUN.COM has no room for them in its one segment,
+// and there a first parameter --check stays the invalid day it always was.
+bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status);
+
 // `weekrun --check day number /n_time-time [program...]`: judges every
 // parameter whatever today is, says what the line means and what a boot
 // now would do and why, from the data file's last counted run. Creates,

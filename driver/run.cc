@@ -39,8 +39,7 @@ void give_the_day_back(Platform& platform, const DataFile& data_file, const Boot
 
 int run(Platform& platform, const Invocation& invocation) {
   const std::vector<std::string>& arguments = invocation.arguments;
-  if (arguments.size() > 1 && arguments[1] == kCheckOption) return check_line(platform, invocation);
-  if (arguments.size() == 2 && arguments[1] == kVersionOption) return print_version(platform);
+  if (int status = 0; answers_inquiry(platform, invocation, status)) return status;
   print_banner(platform);
   if (arguments.size() < 4) {
     print_usage(platform);
@@ -51,7 +50,7 @@ int run(Platform& platform, const Invocation& invocation) {
     return v.exit_status();
   }
   const RunParameters parameters =
-      build_run_parameters({arguments.begin() + 1, arguments.end()}, invocation.typed_command);
+      build_run_parameters(arguments, invocation.typed_command, /*first=*/1);
   const std::string own_path = platform.own_path(arguments[0]);
   DataFile data_file{data_file_path_for(own_path, platform.traits()), {}};
   platform.print(snapshot.time_line);

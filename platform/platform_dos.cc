@@ -398,11 +398,16 @@ class DosPlatform final : public Platform {
 
 std::unique_ptr<Platform> make_system_platform() { return std::make_unique<DosPlatform>(); }
 
-// The runtime has cut the parameters from the command tail; the command's
-// part of the tail is kept as typed.
+// The parameters are cut from the command tail as typed, which the program
+// segment prefix keeps (length at 80h, text from 81h), by the rule Windows
+// shares; the runtime's argument vector gives the own path.
 Invocation system_invocation(int argc, char** argv) {
-  return {std::vector<std::string>(argv, argv + argc),
-          cut_dos_and_windows_command_line(dos::typed_command_line()).command_text};
+  std::string line = argc > 0 ? argv[0] : "";
+  line += ' ';
+  const auto* typed = dos::at_offset<const unsigned char>(0x80);
+  line.append(reinterpret_cast<const char*>(typed + 1), typed[0] < 127 ? typed[0] : 126);
+  CutCommandLine cut = cut_dos_and_windows_command_line(line);
+  return {std::move(cut.arguments), std::move(cut.command_text)};
 }
 
 }  // namespace weekrun

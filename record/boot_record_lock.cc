@@ -25,71 +25,66 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
     return Verdict::failed(
         halt_text("read the data file " + data_file.path, "its name is too long for the system"));
   }
-  return lock_beside(data_file.path, "lock the data file " + data_file.path);
+  return lock_beside(data_file.path, "lock the data file " + data_file.path, beside_name_);
 }
 
 Verdict BootRecordLock::acquire_target(const DataFile& data_file) {
+  // A name the links reached is one the system takes.
   if (data_file.target == data_file.path) return Verdict::go_on();
-  if (!name_fits(data_file.target, platform_.traits())) {
-    return Verdict::failed(halt_text("read the data file " + data_file.path,
-                                     data_file.target + ": its name is too long for the system"));
-  }
-  return lock_beside(data_file.target, "lock the data file " + data_file.path);
+  return lock_beside(data_file.target, "lock the data file " + data_file.path, beside_record_);
 }
 
-Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& what) {
+Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& what,
+                                    std::unique_ptr<LockFile>& held) {
   const SystemTraits& traits = platform_.traits();
   const std::string name = lock_name_for(file, traits);
+  // Every reason names the lock, after what could not be done.
+  const auto failed = [&](const std::string& detail) {
+    return Verdict::failed(halt_text(what, name + ": " + detail));
+  };
   auto waited = std::chrono::milliseconds(0);
   for (int round = 0; round < kMostRenewals; ++round) {
     // Opening a device or following a link planted here must never happen.
     FileInfo info;
-    if (Status looked = platform_.inspect(name, info); !looked.is_ok()) {
-      return Verdict::failed(halt_text(what, looked.about(name)));
-    }
+    Status status = platform_.inspect(name, info);
+    if (!status.is_ok()) return failed(status.reason());
     if (info.kind != FileInfo::Kind::missing && info.kind != FileInfo::Kind::regular) {
-      return Verdict::failed(halt_text(what, name + ": not a regular file"));
+      return failed("not a regular file");
     }
     std::unique_ptr<LockFile> lock;
-    if (Status opened = platform_.open_lock(name, lock); !opened.is_ok()) {
-      return Verdict::failed(halt_text(what, opened.about(name)));
-    }
+    status = platform_.open_lock(name, lock);
+    if (!status.is_ok()) return failed(status.reason());
     if (!is_trusted_owner(traits, lock->info().owner)) {
-      return Verdict::failed(halt_text(what, name + ": a file that belongs to another user"));
+      return failed("a file that belongs to another user");
     }
     if (!is_private(lock->info())) {
       lock.reset();
-      if (Status made = make_private(name); !made.is_ok()) {
-        return Verdict::failed(halt_text(
-            what, name + ": others can open it, and it cannot be replaced: " + made.reason()));
-      }
+      status = make_private(name);
+      if (!status.is_ok())
+        return failed("others can open it, and it cannot be replaced: " + status.reason());
       continue;
     }
-    for (;; waited += kLockPoll) {
-      Status locked = lock->try_lock();
-      if (locked.is_ok()) break;
-      if (locked.code() != Status::Code::busy) {
-        return Verdict::failed(halt_text(what, locked.about(name)));
-      }
+    while ((status = lock->try_lock()).code() == Status::Code::busy) {
       if (waited >= kLockWait) {
         return Verdict::failed(halt_text(what, "another run kept it locked for " +
                                                    std::to_string(kLockWait.count()) + " seconds"));
       }
       platform_.pause(kLockPoll);
+      waited += kLockPoll;
     }
+    if (!status.is_ok()) return failed(status.reason());
     // Another run may have put a fresh lock in its place meanwhile; this one
-    // then keeps nobody out.
-    FileInfo now;
-    if (Status looked = platform_.inspect(name, now); !looked.is_ok()) {
-      return Verdict::failed(halt_text(what, looked.about(name)));
+    // then keeps nobody out. A system that cannot tell files apart has no
+    // locks to replace.
+    if (lock->info().id.known) {
+      status = platform_.inspect(name, info);
+      if (!status.is_ok()) return failed(status.reason());
+      if (info.kind != FileInfo::Kind::regular || !(info.id == lock->info().id)) continue;
     }
-    if (now.kind == FileInfo::Kind::regular &&
-        (!lock->info().id.known || now.id == lock->info().id)) {
-      held_.push_back(std::move(lock));
-      return Verdict::go_on();
-    }
+    held = std::move(lock);
+    return Verdict::go_on();
   }
-  return Verdict::failed(halt_text(what, name + ": other runs kept replacing it"));
+  return failed("other runs kept replacing it");
 }
 
 // A fresh lock, made exclusively and readable by its owner alone, renamed

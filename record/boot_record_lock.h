@@ -3,7 +3,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/verdict.h"
 #include "platform/platform.h"
@@ -32,14 +31,19 @@ class BootRecordLock {
   // Beside the record the data file's links lead to as well, once they are
   // followed: two names whose links reach one record take turns.
   Verdict acquire_target(const DataFile& data_file);
-  void release() { held_.clear(); }
+  void release() {
+    beside_record_.reset();
+    beside_name_.reset();
+  }
 
  private:
-  Verdict lock_beside(const std::string& file, const std::string& what);
+  Verdict lock_beside(const std::string& file, const std::string& what,
+                      std::unique_ptr<LockFile>& held);
   Status make_private(const std::string& name);
 
   Platform& platform_;
-  std::vector<std::unique_ptr<LockFile>> held_;
+  std::unique_ptr<LockFile> beside_name_;
+  std::unique_ptr<LockFile> beside_record_;
 };
 
 }  // namespace weekrun

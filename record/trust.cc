@@ -89,7 +89,9 @@ class LinkWalk {
   // from the link's own directory.
   Verdict enter(const std::string& link, const std::string& target, Pending& pending) {
     std::vector<std::string> names = names_of(target, separators_);
-    pending.insert(pending.end(), names.rbegin(), names.rend());
+    // One at a time: a range insert costs WEEKRUN.COM 700 bytes of its segment.
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+      pending.push_back(std::move(*name));
     const std::string root = root_of(target, separators_);
     if (!root.empty()) return move_to(root);
     // The system takes a relative target, and its "..", from where the link
