@@ -587,13 +587,15 @@ class LockFiles(Hostile):
             os.symlink(self.program, self.path(name))
             os.symlink("state/job.DAT", self.path(name + ".DAT"))
         runs = []
-        for _ in range(150):
+        # Under an emulator a run is slow enough that 150 of them in a row
+        # outlast the lock's 5 s wait, which is no collision.
+        for _ in range(15 if LAUNCHER else 150):
             for name in ("a", "b"):
                 runs.append(self.start(self.path(name), ["all", "0", "/none", "true"], MONDAY,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL))
         results = [(run.communicate(timeout=120)[0], run.returncode) for run in runs]
         failed = [out for out, status in results if status != 0]
-        self.assertEqual(failed[:1], [], f"{len(failed)} of 300 runs failed")
+        self.assertEqual(failed[:1], [], f"{len(failed)} of {len(runs)} runs failed")
         self.assertEqual(self.read("state/job.DAT"), TODAY)
         self.assertEqual(sorted(os.listdir(self.path("state"))), ["job.DAT", "job.DAT.lock"])
 
@@ -733,6 +735,7 @@ class InheritedSignals(Hostile):
     def bits(*signals):
         return sum(1 << (int(s) - 1) for s in signals)
 
+    @unittest.skipIf(LAUNCHER, "qemu-user hands the emulated program no inherited SIG_IGN")
     def test_a_command_starts_with_the_signal_state_weekrun_inherited(self):
         def inherit():
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGTERM})
@@ -761,6 +764,7 @@ class InheritedSignals(Hostile):
                 # The C library keeps its own two real-time signals (32 and 33) to itself.
                 self.assertEqual(int(masks[b"SigIgn"], 16) & 0x7FFFFFFF, ignored)
 
+    @unittest.skipIf(LAUNCHER, "qemu-user hands the emulated program no inherited SIG_IGN")
     def test_a_hangup_ignored_on_entry_is_neither_caught_nor_passed_on(self):
         """nohup weekrun ... &, then the terminal goes away."""
         done = self.path("done")
@@ -949,6 +953,7 @@ class FailedWrites(Hostile):
                 self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
                 self.assertFalse(os.path.lexists(self.data + ".tmp"))
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
         source = self.path("fail_directory_sync.c")
         library = self.path("fail_directory_sync.so")
@@ -1030,6 +1035,8 @@ class Identity(Hostile):
     """Which program is running, by device and inode, with or without /proc."""
 
     def without_proc(self, script, cwd=None):
+        if "ASAN_OPTIONS" in os.environ:
+            self.skipTest("the sanitizers' runtime cannot run without /proc; the program can")
         return subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && " + script],
                               cwd=cwd or self.dir, capture_output=True, timeout=30, check=False)
 
