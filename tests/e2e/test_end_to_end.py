@@ -7,8 +7,8 @@ import sys
 import time
 import unittest
 
-from harness import (BANNER, BOOTED_EARLIER, FRIDAY, LAUNCHER, NOT_FOUND, RESTRICTED, Workspace,
-                     main, record)
+from harness import (BANNER, BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, NOT_FOUND, RESTRICTED,
+                     Workspace, main, record)
 
 MONDAY_0815 = "1991-06-03 08:15:42"
 
@@ -219,6 +219,49 @@ class Copies(Workspace):
         self.assertEqual(os.listdir(elsewhere), [])
         self.assertEqual(os.listdir(real), ["weekrun"])
 
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
+    def test_a_link_is_found_in_every_place_of_path_and_by_a_relative_path(self):
+        self.copy(directory=self.path("real"))
+        for place in ("a", "b", "c", "sub"):
+            os.makedirs(self.path(place))
+        os.symlink("../real/weekrun", self.path("sub/job"))
+        elsewhere = self.path("elsewhere")
+        os.mkdir(elsewhere)
+        dirs = [self.path(d) for d in ("a", "b", "c")]
+        cases = (  # where the link is, PATH, the name typed, where it is typed
+            ("a", ":".join(dirs), "job", elsewhere),            # first entry
+            ("b", ":".join(dirs), "job", elsewhere),            # a middle one
+            ("c", ":".join(dirs), "job", elsewhere),            # the last
+            ("c", ":".join(dirs[:2]) + ":", "job", self.path("c")),  # a trailing empty one
+            ("sub", ":".join(dirs), "sub/job", self.dir),       # a relative name with a /
+        )
+        for where, path, typed, cwd in cases:
+            with self.subTest(where=where, path=path, typed=typed):
+                for d in ("a", "b", "c"):
+                    for leftover in ("job", "job.DAT", "job.DAT.lock"):
+                        if os.path.lexists(self.path(f"{d}/{leftover}")):
+                            os.unlink(self.path(f"{d}/{leftover}"))
+                if where != "sub":
+                    os.symlink("../real/weekrun", self.path(f"{where}/job"))
+                _, status = self.run_at(typed, ["any", "0", "/none"], MONDAY_0815, cwd=cwd,
+                                        env={"PATH": path})
+                self.assertEqual(status, 0)
+                self.assertEqual(self.read(f"{where}/job.DAT"),
+                                 record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(os.listdir(self.path("real")), ["weekrun"])
+        self.assertEqual(os.listdir(elsewhere), [])
+
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
+    def test_a_bare_name_in_no_path_directory_ends_with_the_systems_record(self):
+        program = self.copy()
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY_0815,
+                   PATH=self.path("nowhere") + ":")
+        run = subprocess.run(["job", "any", "0", "/none"], executable=program, env=env,
+                             cwd=self.dir, capture_output=True, timeout=20, check=False)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(os.path.exists(program + ".DAT"))
+        self.assertFalse(os.path.exists(self.path("job.DAT")))
+
     def test_invoked_by_a_relative_path(self):
         os.mkdir(self.path("sub"))
         self.copy(directory=self.path("sub"))
@@ -237,6 +280,23 @@ class Dates(Workspace):
                 out, status = self.run_at(program, ["all", "0", "/none"], clock)
                 self.assertEqual(status, 0, out)
                 self.assertIn(b"\n" + line + b"\nall,0,/none,\n", out)
+
+    def test_a_clock_at_the_epoch_or_past_four_digit_years_is_read_whole(self):
+        program = self.copy()
+        incorrect_year = (b"\n\n    Your computer's clock has an incorrect year."
+                          b"\n\n    Please check the Date and Time of the Computer's clock."
+                          b"\n\n    Program WEEKRUN halted. \n\n")
+        # faketime reads no five-digit year; it takes seconds since the epoch.
+        for clock, line, status, tail in (
+                ("0", b"thu jan 01 00:00:00 1970", 1, incorrect_year),
+                ("253407949500", b"mon mar 06 09:05:00 10000", 0, NOT_FOUND)):
+            with self.subTest(clock=clock):
+                if os.path.exists(program + ".DAT"):
+                    os.unlink(program + ".DAT")
+                out, got = self.run_at(program, ["all", "0", "/none"], clock,
+                                       env={"FAKETIME_FMT": "%s"})
+                self.assertEqual((out, got), (heading(line, b"all,0,/none,") + tail, status))
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "06", "mar", "09", "05", "10000"))
 
 
 class Launch(Workspace):

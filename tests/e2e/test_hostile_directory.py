@@ -248,12 +248,17 @@ class Modes(Hostile):
                 self.assertEqual(self.read("weekrun.DAT"), TODAY)
 
     def test_every_later_run_works_after_one_under_a_umask_that_takes_everything(self):
-        for umask in (0o777, 0o022):
-            _, status = self.run_now(["all", "0", "/none", *self.command()],
-                                     preexec_fn=lambda u=umask: os.umask(u))
-            self.assertEqual(status, 0)
-        self.assertEqual(self.launches(), 2)
-        self.assertEqual(stat.S_IMODE(os.stat(self.data + ".lock").st_mode), 0o600)
+        for first in (0o777, 0o000):  # a lock made under either is its owner's alone
+            with self.subTest(umask=oct(first)):
+                for name in (self.data, self.data + ".lock"):
+                    if os.path.exists(name):
+                        os.unlink(name)
+                for umask in (first, 0o022):
+                    _, status = self.run_now(["all", "0", "/none", *self.command()],
+                                             preexec_fn=lambda u=umask: os.umask(u))
+                    self.assertEqual(status, 0)
+                self.assertEqual(stat.S_IMODE(os.stat(self.data + ".lock").st_mode), 0o600)
+        self.assertEqual(self.launches(), 4)
 
     @unittest.skipUnless(AS_ROOT, "needs root to act as another user")
     def test_a_record_another_user_wrote_in_a_shared_directory_is_refused(self):
@@ -319,6 +324,34 @@ class StandardOutput(Hostile):
                        timeout=20, check=True)
         self.assertEqual(self.read("out"), b"/dev/null\n")
 
+    def test_every_mix_of_closed_standard_descriptors_is_dev_null_for_the_command(self):
+        # Without faketime, whose own descriptors would take the numbers.
+        self.write("weekrun.DAT", FRIDAY)
+        given = self.path("given")
+        program = " ".join(LAUNCHER + [self.program])
+        seen = self.path("seen")
+        # The shell's own descriptors, each with what it reaches: the loop
+        # runs in the shell itself, and each $(...) before its line's redirection.
+        command = (f'for f in /proc/$$/fd/*; do echo "${{f##*/}} $(readlink $f)" >> {seen}; done')
+        for closed in range(1, 8):
+            names = [n for n in (0, 1, 2) if closed & (1 << n)]
+            with self.subTest(closed=names):
+                self.write("given", b"")
+                self.write("seen", b"")
+                redirections = " ".join(f"{n}>&-" for n in names)
+                with open(given, "rb") as i, open(given, "ab") as o:
+                    subprocess.run(["sh", "-c", f"{program} all 0 /none '{command}' {redirections}"],
+                                   stdin=i, stdout=o, stderr=o, timeout=20, check=False)
+                fds = dict(line.split(b" ", 1) for line in self.read("seen").splitlines())
+                for n in (0, 1, 2):
+                    self.assertEqual(fds.get(str(n).encode()),
+                                     b"/dev/null" if n in names else given.encode(), (names, fds))
+                # Below the shell's own (10 and up) only the pipe of its $(...):
+                # nothing that WEEKRUN opened is left to the command.
+                low = {k: v for k, v in fds.items() if 3 <= int(k) < 10}
+                self.assertTrue(len(low) <= 1 and all(v.startswith(b"pipe:") for v in low.values()),
+                                (names, fds))
+
     def test_a_full_device(self):
         full = self.device("full")
         self.check(f"{self.command_line()} > {full}")
@@ -361,6 +394,24 @@ class Processor(Hostile):
                                      b"Permission denied.  Program WEEKRUN halted. \n\n"), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(self.launches(), 0)
+
+
+def hold(command):
+    """Starts a process that holds something (flock ... sleep 60) in a
+    session of its own, with no pipe of ours: a `sleep` left behind by a
+    kill of flock alone kept the suite's output open, and ctest waiting,
+    for a minute."""
+    return subprocess.Popen(command, start_new_session=True, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def release(holder):
+    """Ends the holder and all it started."""
+    try:
+        os.killpg(holder.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    holder.wait()
 
 
 def as_other_user(*command):
@@ -546,15 +597,14 @@ class LockFiles(Hostile):
         os.unlink(self.marker)
         self.assertNotEqual(subprocess.run(as_other_user("flock", "-n", self.lock, "true"),
                                            stderr=subprocess.DEVNULL).returncode, 0)
-        holder = subprocess.Popen(as_other_user("flock", "-n", self.dir, "sleep", "60"))
+        holder = hold(as_other_user("flock", "-n", self.dir, "sleep", "60"))
         try:
             time.sleep(0.2)
             began = time.monotonic()
             _, status = self.run_now()
             self.assertLess(time.monotonic() - began, 3)
         finally:
-            holder.kill()
-            holder.wait()
+            release(holder)
         self.assertEqual((status, self.launches()), (0, 1))
 
     def test_a_lock_others_can_open_is_replaced_so_that_holding_it_holds_nothing_up(self):
@@ -562,7 +612,7 @@ class LockFiles(Hostile):
             pass
         os.chmod(self.lock, 0o644)
         old = os.stat(self.lock).st_ino
-        holder = subprocess.Popen(as_other_user("flock", "-x", self.lock, "sleep", "60"))
+        holder = hold(as_other_user("flock", "-x", self.lock, "sleep", "60"))
         try:
             deadline = time.monotonic() + 5
             while subprocess.run(["flock", "-n", self.lock, "true"]).returncode == 0:
@@ -572,8 +622,7 @@ class LockFiles(Hostile):
             out, status = self.run_now()
             self.assertLess(time.monotonic() - began, 3)
         finally:
-            holder.kill()
-            holder.wait()
+            release(holder)
         self.assertEqual((status, self.launches()), (0, 1), out)
         st = os.stat(self.lock)
         self.assertNotEqual(st.st_ino, old)
@@ -598,6 +647,35 @@ class LockFiles(Hostile):
         self.assertEqual(failed[:1], [], f"{len(failed)} of {len(runs)} runs failed")
         self.assertEqual(self.read("state/job.DAT"), TODAY)
         self.assertEqual(sorted(os.listdir(self.path("state"))), ["job.DAT", "job.DAT.lock"])
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_first_run_that_loses_the_race_to_make_the_lock_opens_the_winners(self):
+        self.write("lose.c", LOSE_THE_LOCK_RACE)
+        library = self.path("lose.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("lose.c"), "-ldl"],
+                       check=True)
+        self.assertFalse(os.path.exists(self.lock))
+        out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(stat.S_IMODE(os.stat(self.lock).st_mode), 0o600)
+
+    def test_a_lock_that_this_user_cannot_open_says_so(self):
+        mine = self.path("mine")
+        os.mkdir(mine)
+        program = self.copy(directory=mine)
+        with open(os.path.join(mine, "weekrun.DAT.lock"), "wb"):
+            pass
+        os.chmod(os.path.join(mine, "weekrun.DAT.lock"), 0o600)  # root's
+        os.chown(mine, OTHER_USER, OTHER_USER)
+        os.chown(self.dir, OTHER_USER, OTHER_USER)  # so the user can leave a trace
+        self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY,
+                                  env={"LD_PRELOAD": ""})
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        lock = os.path.join(mine, "weekrun.DAT.lock").encode()
+        self.assertTrue(out.endswith(b"\n\n    Cannot lock the data file " + lock[:-5] + b": " +
+                                     lock + b": Permission denied.  Program WEEKRUN halted. \n\n"),
+                        out)
 
     def test_a_planted_lock_file_is_refused_and_left_alone(self):
         self.write("target", b"keep me\n")
@@ -941,15 +1019,17 @@ class FailedWrites(Hostile):
         subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("always_interrupted.c"),
                         "-ldl"], check=True)
         for call, what, named in (("read", b"read", b""),
-                                  ("write", b"write", self.data.encode() + b".tmp: ")):
+                                  ("write", b"write", self.data.encode() + b".tmp: "),
+                                  ("eio", b"read", b"")):
             with self.subTest(call):
                 out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
                                                 "INTERRUPTED": call})
                 self.assertEqual((status, self.launches()), (255, 0), out)
+                # A failing disk is not retried at all: the boot goes on at once.
+                reason = b"Input/output error" if call == "eio" else b"Interrupted system call"
                 self.assertTrue(out.endswith(b"\n\n    Cannot " + what + b" the data file " +
-                                             self.data.encode() + b": " + named +
-                                             b"Interrupted system call.  Program WEEKRUN halted. "
-                                             b"\n\n"), out)
+                                             self.data.encode() + b": " + named + reason +
+                                             b".  Program WEEKRUN halted. \n\n"), out)
                 self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
                 self.assertFalse(os.path.lexists(self.data + ".tmp"))
 
@@ -969,7 +1049,8 @@ class FailedWrites(Hostile):
 
 
 # Answers EINTR to every read of a data file, or every write of a temporary
-# file (INTERRUPTED=read or write), as a FUSE file system may.
+# file (INTERRUPTED=read or write), as a FUSE file system may; or EIO to a
+# read of a data file (INTERRUPTED=eio), as a failing disk does.
 ALWAYS_INTERRUPTED = b"""
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -993,6 +1074,7 @@ static int chosen(const char* call) {
 }
 ssize_t read(int fd, void* buffer, size_t size) {
   if (chosen("read") && names(fd, ".DAT")) { errno = EINTR; return -1; }
+  if (chosen("eio") && names(fd, ".DAT")) { errno = EIO; return -1; }
   ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
   return real(fd, buffer, size);
 }
@@ -1001,6 +1083,44 @@ ssize_t write(int fd, const void* data, size_t size) {
   ssize_t (*real)(int, const void*, size_t) =
       (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   return real(fd, data, size);
+}
+"""
+
+# Makes the lock file just before this run's exclusive create of it, as
+# another first run would in the moment between its look and its create.
+LOSE_THE_LOCK_RACE = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <string.h>
+#include <unistd.h>
+static int lost(const char* path, int flags) {
+  size_t n = strlen(path);
+  if (!(flags & O_CREAT) || !(flags & O_EXCL) || n < 9 || strcmp(path + n - 9, ".DAT.lock"))
+    return 0;
+  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+  int other = real(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (other >= 0) close(other);
+  return 1;
+}
+int open(const char* path, int flags, ...) {
+  va_list list;
+  va_start(list, flags);
+  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0;
+  va_end(list);
+  lost(path, flags);
+  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+  return real(path, flags, mode);
+}
+int open64(const char* path, int flags, ...) {
+  va_list list;
+  va_start(list, flags);
+  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0;
+  va_end(list);
+  lost(path, flags);
+  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
+  return real(path, flags, mode);
 }
 """
 

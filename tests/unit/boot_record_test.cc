@@ -128,6 +128,8 @@ TEST(SaveBootRecord, EachFailedStepLeavesTheOldRecordAndNoTemporaryFile) {
       {"create " + temporary, temporary + ": "},
       {"write " + temporary, temporary + ": "},
       {"sync " + temporary, temporary + ": "},
+      // A write can still fail at the close on some file systems.
+      {"close " + temporary, temporary + ": "},
       {"rename " + std::string(kPath), ""},
       // The new record stood in place, but its directory could not be synced:
       // the loaded one goes back, as nothing will run.

@@ -73,6 +73,11 @@ TEST(LocateDataFile, FindsAFileOrNoneAndFollowsTrustedLinks) {
          p.files["/opt/boot/real.DAT"] = "x";
        },
        "/opt/boot/real.DAT"},
+      {"a target that looks like a drive letter is a relative name here",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"x:/y.DAT", kRoot};
+       },
+       "/opt/boot/x:/y.DAT"},
       {"a '..' after a directory the system reaches through a link",
        [](FakePlatform& p) {
          p.physical["/opt/boot"] = "/real/opt/boot";

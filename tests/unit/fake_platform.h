@@ -46,8 +46,8 @@ class FakePlatform : public Platform {
   std::uint64_t user_id = 0;
   std::map<std::string, std::string> unreadable;  // path to reason
   std::map<std::string, std::string> unwritable;  // a file that cannot be replaced: path to reason
-  // A step that fails: "create P", "write P", "sync P", "rename P" (onto P),
-  // "sync-directory D", "remove P", to the reason.
+  // A step that fails: "create P", "write P", "sync P", "close P", "rename P"
+  // (onto P), "sync-directory D", "remove P", to the reason.
   std::map<std::string, std::string> failing;
   int writes = 0;               // replacements put in place
   bool unlocked_write = false;  // a write made without the lock held
@@ -257,7 +257,7 @@ class FakePlatform : public Platform {
       return Status::ok();
     }
     Status sync() override { return platform_.fault("sync", path_); }
-    Status close() override { return Status::ok(); }
+    Status close() override { return platform_.fault("close", path_); }
 
    private:
     FakePlatform& platform_;

@@ -56,5 +56,13 @@ TEST(SiblingNames, StayWithinTheSystemsLimitForOneName) {
   EXPECT_EQ(lock_name_for("C:\\UTIL\\WEEKR#2.DAT", dos), "C:\\UTIL\\WEEKR#2.LCK");
 }
 
+TEST(NameFits, UpToTheSystemsLimitForOneName) {
+  SystemTraits traits;
+  traits.name_limit = 12;
+  EXPECT_TRUE(name_fits("/opt/WEEKRUN1.DAT", traits));    // exactly 12
+  EXPECT_FALSE(name_fits("/opt/WEEKRUN12.DAT", traits));  // 13
+  EXPECT_TRUE(name_fits("/a-directory-name-longer-than-twelve/x.DAT", traits));
+}
+
 }  // namespace
 }  // namespace weekrun

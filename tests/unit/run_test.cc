@@ -282,6 +282,50 @@ TEST(Run, EveryRealDatePassesTheClockCheck) {
   }
 }
 
+TEST(Run, ClocksAtTheEdgesOfTheYearsAreReadWhole) {
+  constexpr char kIncorrectYear[] =
+      "\n\n    Your computer's clock has an incorrect year."
+      "\n\n    Please check the Date and Time of the Computer's clock."
+      "\n\n    Program WEEKRUN halted. \n\n";
+  const struct {
+    LocalTime time;
+    const char* time_line;
+    int status;
+    const char* record;  // what the data file holds after the run
+  } cases[] = {
+      // The epoch and year 0 are real dates of a clock never set: the year
+      // text and 1, not "cannot read the clock".
+      {{1970, 1, 1, 0, 0, 0, 4}, "thu jan 01 00:00:00 1970\n", 1, kFriday},
+      {{0, 1, 1, 0, 0, 0, 6}, "sat jan 01 00:00:00 0000\n", 1, kFriday},
+      {{1990, 12, 31, 23, 59, 59, 1}, "mon dec 31 23:59:59 1990\n", 1, kFriday},
+      // Years past four digits are kept whole, in the time line and the record.
+      {{10000, 3, 6, 9, 5, 0, 1},
+       "mon mar 06 09:05:00 10000\n",
+       0,
+       "mon\n06\nmar\n09\n05\n10000\n"},
+      {{99999, 12, 31, 23, 59, 59, 3},
+       "wed dec 31 23:59:59 99999\n",
+       0,
+       "wed\n31\ndec\n23\n59\n99999\n"},
+  };
+  for (const auto& c : cases) {
+    Boot boot;
+    boot.at(c.time).run({"all", "0", "/none", "x"});
+    EXPECT_EQ(boot.status, c.status) << c.time_line;
+    EXPECT_EQ(boot.platform.output,
+              heading(c.time_line, "all,0,/none,x\n") + (c.status == 1 ? kIncorrectYear : ""))
+        << c.time_line;
+    EXPECT_EQ(boot.file(), c.record) << c.time_line;
+  }
+}
+
+TEST(Run, TheEchoLineLowersEveryLetterOfTheFirstThreeParameters) {
+  Boot boot;
+  boot.at(monday(8, 0)).run({"AZ", "V", "/NZAZ", "ZZ"});
+  const std::string heading_lines = heading("mon jun 03 08:00:00 1991\n", "az,v,/nzaz,ZZ\n");
+  EXPECT_EQ(boot.platform.output.substr(0, heading_lines.size()), heading_lines);
+}
+
 TEST(Run, AClockThatCannotBeReadStopsBeforeAnyWrite) {
   Boot boot;
   boot.platform.clock_failure = "Invalid argument";
