@@ -34,8 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     invocation = {std::move(cut.arguments), std::move(cut.command_text)};
   }
   const int status = weekrun::run(platform, invocation);
-  // Nothing launched: stopped (1), or the processor could not start (255).
-  if (platform.commands.empty() && status != 1 && status != 255) __builtin_trap();
+  // Nothing launched: stopped (1), the processor could not start (255), or a
+  // question answered (0 for --check of a valid line and --version), which
+  // touches nothing.
+  const bool asked = invocation.arguments.size() > 1 && (invocation.arguments[1] == "--check" ||
+                                                         invocation.arguments[1] == "--version");
+  if (platform.commands.empty() && status != 1 && status != 255 && !(asked && status == 0)) {
+    __builtin_trap();
+  }
+  if (asked && (platform.writes != 0 || !platform.lock_opens.empty())) __builtin_trap();
   if (platform.commands.size() > 1) __builtin_trap();
   return 0;
 }
