@@ -26,6 +26,11 @@ namespace {
 
 constexpr char kShell[] = "/bin/sh";
 constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// Every signal whose disposition this program changes or must know: the
+// forwarded ones, those it sets for itself, and the stops it follows. The
+// rest it never touches, so they reach the command as they were inherited.
+constexpr int kOwnSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
+                               SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
 
 std::string reason_of(int error) { return std::strerror(error); }
 Status failure(int error) { return Status::failed(reason_of(error)); }
@@ -235,7 +240,7 @@ class LinuxPlatform final : public Platform {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, &inherited_.mask);
     sigemptyset(&inherited_.ignored);
-    for (int s = 1; s < NSIG; ++s) {
+    for (int s : kOwnSignals) {
       struct sigaction action;
       if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
         sigaddset(&inherited_.ignored, s);
@@ -447,12 +452,12 @@ class LinuxPlatform final : public Platform {
     // from a careful wrapper: what was ignored stays ignored (nohup), the
     // mask is the inherited one, and everything else is at its default,
     // whatever this program changed for itself.
+    // Only the signals this program handles or ignores for itself need
+    // resetting; every other one it left as it found it.
     sigset_t defaults;
-    sigfillset(&defaults);
-    sigdelset(&defaults, SIGKILL);
-    sigdelset(&defaults, SIGSTOP);
-    for (int s = 1; s < NSIG; ++s) {
-      if (sigismember(&inherited_.ignored, s) == 1) sigdelset(&defaults, s);
+    sigemptyset(&defaults);
+    for (int s : kOwnSignals) {
+      if (sigismember(&inherited_.ignored, s) != 1 || s == SIGCHLD) sigaddset(&defaults, s);
     }
     SpawnRequest request;
     request.program = kShell;
