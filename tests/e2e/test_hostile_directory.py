@@ -592,19 +592,28 @@ class LockFiles(Hostile):
         self.write("weekrun.DAT", FRIDAY)
         self.lock = self.data + ".lock"
 
+    def run_while_another_holds(self, name):
+        """One run while another user holds a flock on `name`; it must take
+        seconds at most."""
+        holder = hold(as_other_user("flock", "-x", name, "sleep", "60"))
+        try:
+            deadline = time.monotonic() + 5
+            while subprocess.run(["flock", "-n", name, "true"]).returncode == 0:
+                self.assertLess(time.monotonic(), deadline, "the other user never held it")
+                time.sleep(0.02)
+            began = time.monotonic()
+            out, status = self.run_now()
+            self.assertLess(time.monotonic() - began, 3)
+        finally:
+            release(holder)
+        return out, status
+
     def test_a_user_who_can_only_read_the_directory_cannot_hold_a_run_up(self):
         self.run_now()  # makes the lock file
         os.unlink(self.marker)
         self.assertNotEqual(subprocess.run(as_other_user("flock", "-n", self.lock, "true"),
                                            stderr=subprocess.DEVNULL).returncode, 0)
-        holder = hold(as_other_user("flock", "-n", self.dir, "sleep", "60"))
-        try:
-            time.sleep(0.2)
-            began = time.monotonic()
-            _, status = self.run_now()
-            self.assertLess(time.monotonic() - began, 3)
-        finally:
-            release(holder)
+        _, status = self.run_while_another_holds(self.dir)
         self.assertEqual((status, self.launches()), (0, 1))
 
     def test_a_lock_others_can_open_is_replaced_so_that_holding_it_holds_nothing_up(self):
@@ -612,17 +621,7 @@ class LockFiles(Hostile):
             pass
         os.chmod(self.lock, 0o644)
         old = os.stat(self.lock).st_ino
-        holder = hold(as_other_user("flock", "-x", self.lock, "sleep", "60"))
-        try:
-            deadline = time.monotonic() + 5
-            while subprocess.run(["flock", "-n", self.lock, "true"]).returncode == 0:
-                self.assertLess(time.monotonic(), deadline, "the other user never held the lock")
-                time.sleep(0.02)
-            began = time.monotonic()
-            out, status = self.run_now()
-            self.assertLess(time.monotonic() - began, 3)
-        finally:
-            release(holder)
+        out, status = self.run_while_another_holds(self.lock)
         self.assertEqual((status, self.launches()), (0, 1), out)
         st = os.stat(self.lock)
         self.assertNotEqual(st.st_ino, old)
@@ -1104,24 +1103,16 @@ static int lost(const char* path, int flags) {
   if (other >= 0) close(other);
   return 1;
 }
-int open(const char* path, int flags, ...) {
-  va_list list;
-  va_start(list, flags);
-  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0;
-  va_end(list);
+static int forward(const char* symbol, const char* path, int flags, int mode) {
   lost(path, flags);
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
   return real(path, flags, mode);
 }
-int open64(const char* path, int flags, ...) {
-  va_list list;
-  va_start(list, flags);
-  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0;
-  va_end(list);
-  lost(path, flags);
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-  return real(path, flags, mode);
-}
+#define MODE(flags) \\
+  va_list list; va_start(list, flags); \\
+  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; va_end(list)
+int open(const char* path, int flags, ...) { MODE(flags); return forward("open", path, flags, mode); }
+int open64(const char* path, int flags, ...) { MODE(flags); return forward("open64", path, flags, mode); }
 """
 
 # Fails fsync on directories only, as a disk that errs at the worst moment.

@@ -44,14 +44,6 @@ TEST(BootRecordLock, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeve
   }
 }
 
-}  // namespace
-}  // namespace weekrun
-
-namespace weekrun {
-namespace {
-
-using testing::FakePlatform;
-
 constexpr char kLock[] = "/opt/boot/WEEKRUN.DAT.lock";
 
 TEST(BootRecordLock, ALockOthersCanOpenIsReplacedByAPrivateOneFirst) {
