@@ -31,9 +31,16 @@ _start:
 2:      calll   dos_start               # never returns
 
 # A critical error (a drive not ready, a write-protected disk) fails the
-# call that met it instead of asking "Abort, Retry, Fail?".
+# call that met it instead of asking "Abort, Retry, Fail?", and is noted
+# with its cause (the low byte of DI): some kernels then report the call as
+# done. DS may be DOS's here, so the notes are reached through CS.
         .globl  dos_critical_error
 dos_critical_error:
+        movb    $1, %cs:dos_critical_seen
+        pushw   %ax
+        movw    %di, %ax
+        movb    %al, %cs:dos_critical_cause
+        popw    %ax
         movb    $3, %al
         iret
         .section .note.GNU-stack, "", @progbits

@@ -1,10 +1,16 @@
 #include "dos/dos_calls.h"
 
 extern "C" void dos_critical_error();
+// Set by the critical-error handler (crt0.S) while a call runs.
+extern "C" volatile std::uint8_t dos_critical_seen;
+extern "C" volatile std::uint8_t dos_critical_cause;
+volatile std::uint8_t dos_critical_seen = 0;
+volatile std::uint8_t dos_critical_cause = 0;
 
 namespace dos {
 
 void int21(Registers& r) {
+  dos_critical_seen = 0;
   bool carry;
   asm volatile("int $0x21"
                : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
@@ -12,6 +18,10 @@ void int21(Registers& r) {
                :
                : "memory");
   r.carry = carry;
+  if (dos_critical_seen) {
+    r.carry = true;
+    r.ax = kCriticalError | dos_critical_cause;
+  }
 }
 
 std::uint16_t own_segment() {

@@ -7,6 +7,10 @@
 
 namespace dos {
 
+// A call that met a critical error ends with the carry set and this bit in
+// ax, the cause (INT 24h's) in its low byte, whatever DOS itself returned.
+constexpr std::uint16_t kCriticalError = 0x8000;
+
 struct Registers {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
   bool carry = false;  // set: the call failed, and ax holds the error code

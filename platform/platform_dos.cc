@@ -72,8 +72,10 @@ std::uint16_t error_of(const Registers& r) {
   return extended.ax;
 }
 
+// A critical error's cause N is DOS's error 19 + N: write-protected disk,
+// drive not ready, data error, seek error, sector not found, read fault...
 Status failure(const Registers& r) {
-  const std::uint16_t code = error_of(r);
+  const std::uint16_t code = (r.ax & dos::kCriticalError) ? 19 + (r.ax & 0xff) : error_of(r);
   if (code == 2 || code == 3) return Status::missing(reason_of(code));
   return Status::failed(reason_of(code));
 }
@@ -301,10 +303,8 @@ class DosPlatform final : public Platform {
   Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
     const Registers created = call(0x5b00, path.c_str(), 0, 0);
-    if (created.carry) {
-      const std::uint16_t code = error_of(created);
-      return Status::failed(reason_of(code));
-    }
+    // Never "missing": the name is one to make.
+    if (created.carry) return Status::failed(failure(created).reason());
     file = std::make_unique<DosFile>(created.ax, path, static_cast<std::uint16_t>(mode.attributes));
     return Status::ok();
   }
