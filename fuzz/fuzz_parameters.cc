@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing launched: stopped (1), the processor could not start (255), or a
   // question answered (0 for --check of a valid line and --version), which
   // touches nothing.
-  const bool asked = invocation.arguments.size() > 1 && (invocation.arguments[1] == "--check" ||
-                                                         invocation.arguments[1] == "--version");
+  // --version alone; --check with whatever follows.
+  const std::vector<std::string>& words = invocation.arguments;
+  const bool asked =
+      (words.size() > 1 && words[1] == "--check") || (words.size() == 2 && words[1] == "--version");
   if (platform.commands.empty() && status != 1 && status != 255 && !(asked && status == 0)) {
     __builtin_trap();
   }
