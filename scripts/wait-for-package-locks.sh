@@ -3,8 +3,9 @@
 # locks (by fcntl, as apt and dpkg take them, or by flock), for at most
 # WEEKRUN_LOCK_WAIT seconds (default 600).
 set -euo pipefail
-locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
-       /var/cache/apt/archives/lock)
+# WEEKRUN_PACKAGE_LOCKS names other files, for the test of this wait.
+read -r -a locks <<<"${WEEKRUN_PACKAGE_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock \
+/var/lib/apt/lists/lock /var/cache/apt/archives/lock}"
 held() {
   python3 - "${locks[@]}" <<'PY'
 import fcntl, os, sys
