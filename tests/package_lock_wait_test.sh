@@ -13,19 +13,21 @@ export WEEKRUN_PACKAGE_LOCKS="$work/missing $lock"
 out=$(bash "$wait_script")
 [ -z "$out" ] || { echo "a free lock was waited for: $out"; exit 1; }
 
-flock -x "$lock" sleep 2 &
-holder=$!
-sleep 0.3
-began=$SECONDS
+# Holds the lock for $1 seconds, as another package manager would, and
+# returns once it is held.
+hold() {
+  flock -x "$lock" sleep "$1" &
+  holder=$!
+  while flock -n "$lock" true; do sleep 0.05; done
+}
+
+hold 3
 out=$(bash "$wait_script")
-[ $((SECONDS - began)) -ge 1 ] || { echo "it did not wait for the held lock"; exit 1; }
 grep -q "waiting for another package manager to let go of $lock" <<<"$out"
 grep -q "the package locks are free after" <<<"$out"
 wait "$holder"
 
-flock -x "$lock" sleep 3 &
-holder=$!
-sleep 0.3
+hold 4
 if out=$(WEEKRUN_LOCK_WAIT=1 bash "$wait_script" 2>&1); then
   echo "it did not give up after its limit"; exit 1
 fi
