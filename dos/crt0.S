@@ -33,7 +33,8 @@ _start:
 # A critical error (a drive not ready, a write-protected disk) fails the
 # call that met it instead of asking "Abort, Retry, Fail?", and is noted
 # with its cause (the low byte of DI): some kernels then report the call as
-# done. DS may be DOS's here, so the notes are reached through CS.
+# done. DS may be DOS's here, so the notes (which stay in memory while the
+# command runs) are reached through CS.
         .globl  dos_critical_error
 dos_critical_error:
         movb    $1, %cs:dos_critical_seen

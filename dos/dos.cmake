@@ -10,7 +10,7 @@ foreach(type RELEASE DEBUG RELWITHDEBINFO MINSIZEREL)
   set(CMAKE_CXX_FLAGS_${type} "-Os -DNDEBUG")
 endforeach()
 
-set(dos_runtime dos/crt0.S dos/dos_calls.cc dos/runtime.cc)
+set(dos_runtime dos/crt0.S dos/resident.S dos/dos_calls.cc dos/runtime.cc)
 set(dos_link_script ${CMAKE_CURRENT_SOURCE_DIR}/dos/weekrun.ld)
 
 function(weekrun_dos_program name output)
@@ -32,11 +32,13 @@ endif()
 
 # No room for --check and --version in the one segment.
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc driver/main.cc
-  platform/platform_dos.cc platform/dos_and_windows_command_line.cc)
+  platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos_errors.cc)
 
 enable_testing()
 if(WEEKRUN_TESTS)
   # A test-only program that sets DOS's clock, which DOSBox's shell cannot.
   weekrun_dos_program(setclock SETCLOCK.COM tests/dos/setclock.cc)
+  # And one that prints the memory it was given.
+  weekrun_dos_program(freemem FREEMEM.COM tests/dos/freemem.cc)
   add_subdirectory(tests/dos)
 endif()

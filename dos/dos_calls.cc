@@ -4,8 +4,7 @@ extern "C" void dos_critical_error();
 // Set by the critical-error handler (crt0.S) while a call runs.
 extern "C" volatile std::uint8_t dos_critical_seen;
 extern "C" volatile std::uint8_t dos_critical_cause;
-volatile std::uint8_t dos_critical_seen = 0;
-volatile std::uint8_t dos_critical_cause = 0;
+extern "C" [[noreturn]] void start_resident(const char* plan, std::uint16_t size);
 
 namespace dos {
 
@@ -55,34 +54,7 @@ void exit(int status) {
   }
 }
 
-namespace {
-std::uint32_t saved_stack;
-std::uint16_t exec_result;
-std::uint8_t exec_failed;
-}  // namespace
-
-std::uint16_t exec(const char* program, const void* block) {
-  asm volatile(
-      "pushal\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movl %%esp, %%cs:%[stack]\n\t"
-      "int $0x21\n\t"
-      "movw %%ax, %%cs:%[result]\n\t"
-      "setc %%cs:%[failed]\n\t"
-      "cli\n\t"
-      "movw %%cs, %%ax\n\t"
-      "movw %%ax, %%ss\n\t"
-      "movl %%cs:%[stack], %%esp\n\t"
-      "sti\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "popal"
-      : [stack] "=m"(saved_stack), [result] "=m"(exec_result), [failed] "=m"(exec_failed)
-      : "a"(std::uint16_t{0x4b00}), "d"(offset_of(program)), "b"(offset_of(block))
-      : "memory", "cc");
-  return exec_failed ? exec_result : 0;
-}
+void start_resident(const char* plan, std::uint16_t size) { ::start_resident(plan, size); }
 
 bool write(std::uint16_t handle, const char* data, std::size_t size) {
   while (size > 0) {

@@ -46,10 +46,30 @@ void fail_critical_errors();
 // Ends the program with `status`.
 [[noreturn]] void exit(int status);
 
-// EXEC (load and run) of the program at `program` with the parameter block
-// at `block`; gives DOS's error code, 0 when it ran. Every register is kept
-// across it, as DOS 2 kept none.
-std::uint16_t exec(const char* program, const void* block);
+// The plan of a start that keeps only the resident part of the program in
+// memory (resident.S): little-endian words at these offsets, each naming
+// an offset in the plan or a length, then what they name.
+enum PlanSlot : std::uint16_t {
+  kPlanProcessor = 0,  // the command processor's path, NUL-terminated
+  kPlanTail = 2,       // its command tail: length, text, CR
+  kPlanTemporary = 4,  // NUL-terminated paths of the temporary file...
+  kPlanTarget = 6,     // ...and of the data file
+  kPlanRecord = 8,     // the record to put back where the EXEC fails
+  kPlanRecordSize = 10,
+  kPlanBefore = 12,  // the failure line, up to DOS's reason...
+  kPlanBeforeSize = 14,
+  kPlanAfter = 16,  // ...and after it
+  kPlanAfterSize = 18,
+  kPlanReasons = 20,  // DOS's words for its error codes, as dos_error_table has them
+  kPlanStatus = 22,   // the exit status then
+  kPlanHeaderSize = 24,
+};
+
+// Copies the plan after the resident part, gives every byte after that back
+// to DOS, and runs the command processor (EXEC); ends the program with its
+// status. Where the EXEC fails, puts the record back, prints the failure
+// line with DOS's reason and ends with the plan's status.
+[[noreturn]] void start_resident(const char* plan, std::uint16_t size);
 
 // Writes to a handle; false on failure.
 bool write(std::uint16_t handle, const char* data, std::size_t size);

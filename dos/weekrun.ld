@@ -1,4 +1,6 @@
-/* WEEKRUN.COM: code, data, heap and stack in one 64 KB segment, from 0x100. */
+/* WEEKRUN.COM: code, data, heap and stack in one 64 KB segment, from 0x100.
+   The start-up and the part that stays in memory while the command runs
+   come first: the EXEC gives back everything from __resident_end on. */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
@@ -8,7 +10,11 @@ HEAP_RESERVE = 0x2000;    /* at least this much for operator new */
 SECTIONS
 {
   . = 0x100;
-  .text : { KEEP(*(.startup)) *(.text .text.*) }
+  .text : {
+    KEEP(*(.startup)) KEEP(*(.resident))
+    __resident_end = ALIGN(2);
+    *(.text .text.*)
+  }
   .rodata : { *(.rodata .rodata.*) }
   .init_array : {
     __init_array_start = .;

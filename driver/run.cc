@@ -89,7 +89,9 @@ int run(Platform& platform, const Invocation& invocation) {
   if (ends(platform, decided)) return decided.exit_status();
 
   std::unique_ptr<RunningCommand> command;
-  if (const Verdict v = launch_command(platform, parameters.command_line, command); !v.goes_on()) {
+  if (const Verdict v = launch_command(platform, parameters.command_line,
+                                       give_back_of(platform, data_file, record), command);
+      !v.goes_on()) {
     give_the_day_back(platform, data_file, record);
     platform.print(v.text());
     return v.exit_status();

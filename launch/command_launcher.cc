@@ -3,16 +3,27 @@
 #include "common/halt_text.h"
 
 namespace weekrun {
+namespace {
 
-Verdict launch_command(Platform& platform, const std::string& command_line,
+std::string starting(std::string_view processor) {
+  std::string what = "start the command processor ";
+  what += processor;
+  return what;
+}
+
+}  // namespace
+
+Verdict launch_command(Platform& platform, const std::string& command_line, GiveBack give_back,
                        std::unique_ptr<RunningCommand>& command) {
   // What this program printed must come before the command's own output,
   // also in a log file or a pipe.
   platform.flush();
+  give_back.failure = halt_text(starting({&kProcessorMark, 1}), std::string_view(&kReasonMark, 1));
+  give_back.status = kExitFailed;
   std::string processor;
-  const Status started = platform.start_command(command_line, processor, command);
+  const Status started = platform.start_command(command_line, give_back, processor, command);
   if (started.is_ok()) return Verdict::go_on();
-  return Verdict::failed(halt_text("start the command processor " + processor, started));
+  return Verdict::failed(halt_text(starting(processor), started));
 }
 
 }  // namespace weekrun

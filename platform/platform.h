@@ -86,6 +86,21 @@ class LockFile {
   virtual const FileInfo& info() const = 0;
 };
 
+// What puts the data file back and says why, should the command processor
+// not start: prepared before the start for a system that cannot come back
+// to do it (see start_command).
+struct GiveBack {
+  std::string path;       // the file to put `content` back into, the way a
+  std::string temporary;  // replacement does, through this temporary file
+  std::string content;
+  // The line to print: the system puts the processor's name at
+  // kProcessorMark and its reason at kReasonMark.
+  std::string failure;
+  int status = 0;  // the exit status then
+};
+constexpr char kProcessorMark = '\1';
+constexpr char kReasonMark = '\2';
+
 // A command that has started. Destroying it does not stop it.
 class RunningCommand {
  public:
@@ -155,9 +170,14 @@ class Platform : public Console {
   virtual void pause(std::chrono::milliseconds how_long) = 0;
 
   // Starts one command line through the command processor, whose name is
-  // given back in `processor` whether it started or not.
+  // given back in `processor` whether it started or not. A failure comes
+  // back with nothing changed. Where the program gives the command its
+  // memory (DOS), a start that got as far as the system's loader never
+  // comes back: the program ends with the command's status, or, when the
+  // processor could not be loaded, puts `give_back` back, prints its line
+  // and ends with its status.
   [[nodiscard]] virtual Status start_command(const std::string& command_line,
-                                             std::string& processor,
+                                             const GiveBack& give_back, std::string& processor,
                                              std::unique_ptr<RunningCommand>& command) = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "dos/dos_calls.h"
 #include "platform/dos_and_windows_command_line.h"
+#include "platform/dos_errors.h"
 #include "platform/system_platform.h"
 
 namespace weekrun {
@@ -14,52 +15,14 @@ using dos::Registers;
 
 constexpr std::uint16_t kDirectory = 0x10;
 
-// DOS's own error codes in words.
-std::string reason_of(std::uint16_t code) {
-  switch (code) {
-    case 2:
-      return "File not found";
-    case 3:
-      return "Path not found";
-    case 4:
-      return "Too many open files";
-    case 5:
-      return "Access denied";
-    case 6:
-      return "Invalid handle";
-    case 8:
-      return "Insufficient memory";
-    case 11:
-      return "Invalid format";
-    case 15:
-      return "Invalid drive";
-    case 19:
-      return "Write-protected disk";
-    case 21:
-      return "Drive not ready";
-    case 23:
-      return "Data error";
-    case 25:
-      return "Seek error";
-    case 27:
-      return "Sector not found";
-    case 29:
-      return "Write fault";
-    case 30:
-      return "Read fault";
-    case 31:
-      return "General failure";
-    case 32:
-      return "Sharing violation";
-    case 33:
-      return "Lock violation";
-    case 39:
-      return "Disk full";
-    case 80:
-      return "File exists";
-    default:
-      return "DOS error " + std::to_string(code);
+// Every line end on the console is CR LF.
+std::string console_text(std::string_view text) {
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
   }
+  return lines;
 }
 
 // A call that the critical-error handler failed reports 83; the extended
@@ -72,12 +35,11 @@ std::uint16_t error_of(const Registers& r) {
   return extended.ax;
 }
 
-// A critical error's cause N is DOS's error 19 + N: write-protected disk,
-// drive not ready, data error, seek error, sector not found, read fault...
 Status failure(const Registers& r) {
-  const std::uint16_t code = (r.ax & dos::kCriticalError) ? 19 + (r.ax & 0xff) : error_of(r);
-  if (code == 2 || code == 3) return Status::missing(reason_of(code));
-  return Status::failed(reason_of(code));
+  const std::uint16_t code =
+      (r.ax & dos::kCriticalError) ? critical_error_code(r.ax & 0xff) : error_of(r);
+  if (code == 2 || code == 3) return Status::missing(dos_error_text(code));
+  return Status::failed(dos_error_text(code));
 }
 
 Registers call(std::uint16_t ax, const char* name, std::uint16_t bx = 0, std::uint16_t cx = 0) {
@@ -134,7 +96,7 @@ class DosFile final : public WritableFile {
     r.dx = dos::offset_of(data.data());
     dos::int21(r);
     if (r.carry) return failure(r);
-    if (r.ax != data.size()) return Status::failed(reason_of(39));
+    if (r.ax != data.size()) return Status::failed(dos_error_text(39));
     return Status::ok();
   }
   // Commit: DOS 3.3 and later write the file's buffers to the disk.
@@ -177,16 +139,6 @@ class NoLock final : public LockFile {
   FileInfo info_;
 };
 
-// EXEC runs the command to its end before it returns.
-class FinishedCommand final : public RunningCommand {
- public:
-  explicit FinishedCommand(int status) : status_(status) {}
-  int wait() override { return status_; }
-
- private:
-  int status_;
-};
-
 class DosPlatform final : public Platform {
  public:
   DosPlatform() {
@@ -201,14 +153,8 @@ class DosPlatform final : public Platform {
 
   void print(std::string_view text) override { output_.append(text); }
 
-  // Every line end on the console is CR LF.
   void flush() override {
-    std::string text;
-    text.reserve(output_.size() + output_.size() / 8);
-    for (char c : output_) {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
+    const std::string text = console_text(output_);
     output_.clear();
     if (!dos::write(1, text.data(), text.size())) {
       // Nowhere else to say it.
@@ -268,7 +214,7 @@ class DosPlatform final : public Platform {
     content.clear();
     FileInfo info;
     if (Status looked = inspect(path, info); !looked.is_ok()) return looked;
-    if (info.kind == FileInfo::Kind::missing) return Status::missing(reason_of(2));
+    if (info.kind == FileInfo::Kind::missing) return Status::missing(dos_error_text(2));
     if (info.kind != FileInfo::Kind::regular) return Status::not_regular();
     const Registers opened = call(0x3d00, path.c_str());
     if (opened.carry) return failure(opened);
@@ -319,7 +265,7 @@ class DosPlatform final : public Platform {
   Status rename_file(const std::string& from, const std::string& to) override {
     const Registers attributes = call(0x4300, to.c_str());
     if (!attributes.carry && (attributes.cx & kAttributeReadOnly))
-      return Status::failed(reason_of(5));
+      return Status::failed(dos_error_text(5));
     if (Status removed = remove_file(to);
         !removed.is_ok() && removed.code() != Status::Code::missing) {
       return removed;
@@ -346,35 +292,55 @@ class DosPlatform final : public Platform {
   void pause(std::chrono::milliseconds) override {}
 
   // COMSPEC /C and the line, which the command tail limits to 126 characters;
-  // where COMSPEC is unset or names no program, COMMAND.COM along PATH.
-  Status start_command(const std::string& command_line, std::string& processor,
-                       std::unique_ptr<RunningCommand>& command) override {
+  // where COMSPEC is unset or names no program, COMMAND.COM along PATH. The
+  // EXEC is left to the resident part, which keeps the rest of the program's
+  // memory from the command, and so never comes back.
+  Status start_command(const std::string& command_line, const GiveBack& give_back,
+                       std::string& processor, std::unique_ptr<RunningCommand>&) override {
     processor = environment_variable("COMSPEC");
     if (processor.empty() || call(0x4300, processor.c_str()).carry) processor = command_com();
     const std::string arguments = " /C " + command_line;
     if (arguments.size() > 126) return Status::failed("the command line is too long");
-    char tail[128];
-    tail[0] = static_cast<char>(arguments.size());
-    for (std::size_t i = 0; i < arguments.size(); ++i) tail[1 + i] = arguments[i];
-    tail[1 + arguments.size()] = '\r';
 
-    const std::uint16_t segment = dos::own_segment();
-    // The parameter block: the environment (0: ours), then far addresses of
-    // the tail and of the two FCBs in the program segment prefix.
-    std::uint16_t block[7] = {0, dos::offset_of(tail), segment, 0x5c, segment, 0x6c, segment};
-    if (const std::uint16_t error = dos::exec(processor.c_str(), block); error != 0) {
-      Registers r;
-      r.ax = error;
-      return Status::failed(reason_of(error_of(r)));
-    }
-    Registers code;
-    code.ax = 0x4d00;
-    dos::int21(code);
-    command = std::make_unique<FinishedCommand>(code.ax & 0xff);
-    return Status::ok();
+    std::string failure = console_text(give_back.failure);
+    failure.replace(failure.find(kProcessorMark), 1, processor);
+    const std::string_view line = failure;
+    const std::size_t reason = line.find(kReasonMark);
+    std::string plan(dos::kPlanHeaderSize, '\0');
+    add(plan, dos::kPlanProcessor, processor);
+    plan += '\0';
+    add(plan, dos::kPlanTail, {});
+    plan += static_cast<char>(arguments.size());
+    plan += arguments;
+    plan += '\r';
+    add(plan, dos::kPlanTemporary, give_back.temporary);
+    plan += '\0';
+    add(plan, dos::kPlanTarget, give_back.path);
+    plan += '\0';
+    add_sized(plan, dos::kPlanRecord, give_back.content);
+    add_sized(plan, dos::kPlanBefore, line.substr(0, reason));
+    add_sized(plan, dos::kPlanAfter, line.substr(reason + 1));
+    add(plan, dos::kPlanReasons, dos_error_table());
+    put_word(plan, dos::kPlanStatus, static_cast<std::uint16_t>(give_back.status));
+    dos::start_resident(plan.data(), static_cast<std::uint16_t>(plan.size()));
   }
 
  private:
+  static void put_word(std::string& plan, std::uint16_t slot, std::size_t value) {
+    plan[slot] = static_cast<char>(value & 0xff);
+    plan[slot + 1] = static_cast<char>(value >> 8);
+  }
+  // Appends `text` to the plan, its offset at `slot`...
+  static void add(std::string& plan, std::uint16_t slot, std::string_view text) {
+    put_word(plan, slot, plan.size());
+    plan += text;
+  }
+  // ...and its size in the word after that.
+  static void add_sized(std::string& plan, std::uint16_t slot, std::string_view text) {
+    put_word(plan, slot + 2, text.size());
+    add(plan, slot, text);
+  }
+
   // The first COMMAND.COM in the current directory or along PATH.
   static std::string command_com() {
     const std::string path = ".;" + environment_variable("PATH");

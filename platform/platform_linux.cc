@@ -432,7 +432,8 @@ class LinuxPlatform final : public Platform {
     }
   }
 
-  Status start_command(const std::string& command_line, std::string& processor,
+  // A failed start comes back: the caller gives the day back itself.
+  Status start_command(const std::string& command_line, const GiveBack&, std::string& processor,
                        std::unique_ptr<RunningCommand>& command) override {
     processor = kShell;
     char shell_name[] = "sh";

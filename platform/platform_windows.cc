@@ -473,7 +473,8 @@ class WindowsPlatform final : public Platform {
   // COMSPEC, or cmd.exe when it is unset or cannot be started, with "/s /c"
   // and the command line in one outer pair of quotes: cmd.exe takes those
   // away and runs the rest exactly as typed.
-  Status start_command(const std::string& command_line, std::string& processor,
+  // A failed start comes back: the caller gives the day back itself.
+  Status start_command(const std::string& command_line, const GiveBack&, std::string& processor,
                        std::unique_ptr<RunningCommand>& command) override {
     const std::wstring arguments = L" /s /c \"" + widen(command_line) + L"\"";
     wchar_t comspec[MAX_PATH * 4];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/halt_text.h"
+#include "record/file_names.h"
 #include "record/file_replacement.h"
 
 namespace weekrun {
@@ -101,6 +102,13 @@ Verdict save_boot_record(Platform& platform, const DataFile& data_file,
   // A run that ends here launches nothing, so it must not use up the day.
   if (written.in_place) (void)restore_boot_record(platform, data_file, loaded);
   return write_failure(data_file, written.status);
+}
+
+GiveBack give_back_of(const Platform& platform, const DataFile& data_file,
+                      const BootRecord& record) {
+  const SystemTraits& traits = platform.traits();
+  return {data_file.target, temporary_name_for(data_file.target, traits),
+          format_boot_record(record, traits.line_end), /*failure=*/{}, /*status=*/0};
 }
 
 Verdict restore_boot_record(Platform& platform, const DataFile& data_file,

@@ -101,6 +101,15 @@ class Dos(unittest.TestCase):
                                after=["SET COMSPEC=Z:\\COMMAND.COM"])
         cls.no_comspec.run(MONDAY_0815, "ALL 0 /none ECHO found along PATH")
 
+        # A processor that DOS cannot load: the record the run wrote is put
+        # back by the little of the program left in memory.
+        cls.unstarted = []
+        for name, comspec in (("NOLOAD", "C:\\NOLOAD\\BIG.EXE"), ("NOFILE", "C:\\NOFILE\\SHELL")):
+            job = s.job(name, files={"WEEKRUN.DAT": FRIDAY, "SHELL": None,
+                                     "BIG.EXE": b"MZ" + b"\xff" * 30},
+                        before=[f"SET COMSPEC={comspec}"], after=["SET COMSPEC=Z:\\COMMAND.COM"])
+            cls.unstarted.append(job.run(MONDAY_0815, "ALL 1 /none ECHO Ran"))
+
         cls.typed = s.job("TYPED", files={"WEEKRUN.DAT": FRIDAY})
         cls.typed.run(MONDAY_0815, "Monday 1st /N0900-1400 ECHO Case Kept,  Blanks Too")
         s.start()
@@ -198,6 +207,16 @@ class Dos(unittest.TestCase):
                          + b"Case Kept, Blanks Too\r\n")
         self.assertEqual(step.status, 0)
 
+    def test_a_processor_that_cannot_be_loaded_gives_the_day_back(self):
+        echo = heading(b"mon jun 03 08:15:42 1991", b"all,1,/none,ECHO Ran")
+        # DOSBox takes the header's memory claim before its format.
+        for step, processor, reason in ((self.unstarted[0], b"C:\\NOLOAD\\BIG.EXE", b"Insufficient memory"),
+                                        (self.unstarted[1], b"C:\\NOFILE\\SHELL", b"File not found")):
+            with self.subTest(processor=processor):
+                self.assertEqual(step.output, echo + b"\r\n\r\n    Cannot start the command processor "
+                                 + processor + b": " + reason + b".  Program WEEKRUN halted. \r\n\r\n")
+                self.assertEqual((step.status, step.data), (255, FRIDAY))
+                self.assertIsNone(self.session.read(f"{step.job.name}/WEEKRUN.$$$"))
 
     def test_without_a_comspec_that_names_a_program_command_com_is_found_along_path(self):
         step = self.no_comspec.steps[0]

@@ -227,8 +227,10 @@ class FakePlatform : public Platform {
   }
   void pause(std::chrono::milliseconds how_long) override { waited += how_long; }
 
-  Status start_command(const std::string& command_line, std::string& processor,
-                       std::unique_ptr<RunningCommand>& command) override {
+  std::optional<GiveBack> give_back;  // as the last start got it
+  Status start_command(const std::string& command_line, const GiveBack& if_not_started,
+                       std::string& processor, std::unique_ptr<RunningCommand>& command) override {
+    give_back = if_not_started;
     processor = "/bin/sh";
     if (!start_failure.empty()) return Status::failed(start_failure);
     if (command_line.size() > kMostCommandLine) return Status::failed("Argument list too long");

@@ -419,7 +419,7 @@ TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
     if (!(world().is_posix() ? c.posix : c.windows)) continue;
     std::string processor;
     std::unique_ptr<RunningCommand> command;
-    ASSERT_TRUE(platform().start_command(c.line, processor, command).is_ok()) << c.line;
+    ASSERT_TRUE(platform().start_command(c.line, {}, processor, command).is_ok()) << c.line;
     EXPECT_FALSE(processor.empty());
     EXPECT_EQ(command->wait(), c.status) << c.line;
   }
@@ -431,7 +431,7 @@ TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
   const std::string line = "exit 0 " + std::string(200 * 1024, 'x');
   std::string processor;
   std::unique_ptr<RunningCommand> command;
-  const Status started = platform().start_command(line, processor, command);
+  const Status started = platform().start_command(line, {}, processor, command);
   EXPECT_EQ(started.code(), Code::failed);
   EXPECT_FALSE(started.reason().empty());
   EXPECT_FALSE(processor.empty());

@@ -517,6 +517,56 @@ TEST(Run, ARunThatLaunchesNothingForItsOwnFailureGivesTheDayBack) {
   }
 }
 
+// Where the program cannot come back from the start (DOS gives the command
+// its memory), the system puts back what it was handed and prints its line:
+// the same record, file and words as the run's own give-back.
+TEST(Run, TheGiveBackHandedToTheStartIsTheRunsOwn) {
+  const struct {
+    const char* name;
+    void (*set_up)(FakePlatform&);
+    std::string path, temporary, content;
+  } cases[] = {
+      {"found", [](FakePlatform&) {}, kDataFile, std::string(kDataFile) + ".tmp", kFriday},
+      {"DOS line ends and names",
+       [](FakePlatform& p) {
+         p.line_ending = "\r\n";
+         p.short_names = true;
+         p.two_step_replace = true;
+       },
+       kDataFile, "/opt/boot/WEEKRUN.$$$", "fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n"},
+      {"missing: the default record", [](FakePlatform& p) { p.files.erase(kDataFile); }, kDataFile,
+       std::string(kDataFile) + ".tmp", "day\n00\nmot\n00\n00\n1991\n"},
+      {"reached through a link",
+       [](FakePlatform& p) {
+         p.files.erase(kDataFile);
+         p.links[kDataFile] = {"/var/boot/record", 0};
+         p.files["/var/boot/record"] = kFriday;
+       },
+       "/var/boot/record", "/var/boot/record.tmp", kFriday},
+  };
+  for (const auto& c : cases) {
+    Boot boot;
+    c.set_up(boot.platform);
+    boot.platform.start_failure = "Exec format error";
+    boot.at(monday(8, 20)).run({"mon", "1", "/none", "x"});
+    ASSERT_TRUE(boot.platform.give_back.has_value()) << c.name;
+    const GiveBack& handed = *boot.platform.give_back;
+    EXPECT_EQ(handed.path, c.path) << c.name;
+    EXPECT_EQ(handed.temporary, c.temporary) << c.name;
+    EXPECT_EQ(handed.content, c.content) << c.name;
+    EXPECT_EQ(boot.platform.files[c.path], c.content) << c.name;  // as the run put it back
+    std::string line = handed.failure;
+    line.replace(line.find(kProcessorMark), 1, "/bin/sh");
+    line.replace(line.find(kReasonMark), 1, "Exec format error");
+    const std::string said =
+        "\n\n    Cannot start the command processor /bin/sh: Exec format error."
+        "  Program WEEKRUN halted. \n\n";
+    EXPECT_EQ(line, said) << c.name;
+    EXPECT_EQ(boot.platform.output.substr(boot.platform.output.size() - said.size()), said);
+    EXPECT_EQ(handed.status, boot.status) << c.name;
+  }
+}
+
 TEST(Run, ALinkOrAFileThatMustNotBeTouchedStopsTheRunBeforeAnyWrite) {
   Boot planted;
   planted.platform.files.erase(kDataFile);
