@@ -1,0 +1,195 @@
+"""WEEKRUN.COM under a real DOS kernel and shell (FreeDOS under qemu), for
+what DOSBox cannot show: a write-protected floppy, a full one, a sector that
+cannot be read, the read-only attribute set with ATTRIB, the AUTOEXEC
+example over real boots, and the memory a command gets. Three boots, a day
+and a half apart; every case's batch lines run in them."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import freedos_machine  # noqa: E402
+from freedos_machine import Machine, Run, floppy  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
+IMAGE = os.path.join(HERE, "..", "..", "..", "shared", "freedos", "freedos722.img")
+
+FRIDAY = b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n"
+MONDAY_MORNING = "1991-06-03T08:15:00"
+MONDAY_NOON = "1991-06-03T12:00:00"
+TUESDAY_MORNING = "1991-06-04T08:00:00"
+# A command started by WEEKRUN gets at most this much less memory than
+# started by the shell directly.
+MOST_MEMORY_KEPT = 8 * 1024
+
+
+def record(*fields):
+    return b"".join(f.encode() + b"\r\n" for f in fields)
+
+
+class FreeDos(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        m = cls.machine = Machine(IMAGE)
+        with open(WEEKRUN, "rb") as f:
+            weekrun = f.read()
+        with open(FREEMEM, "rb") as f:
+            freemem = f.read()
+
+        # The AUTOEXEC example is the machine's own AUTOEXEC.BAT, between
+        # the console's move to the serial port and the tests' batch file.
+        with open(os.path.join(EXAMPLES, "dos", "AUTOEXEC.BAT"), "rb") as f:
+            example = f.read()
+        m.a.write("AUTOEXEC.BAT", b"CTTY COM1\r\nSET PATH=A:\\FDOS\r\n" + example
+                  + b"C:\r\nCALL C:\\BOOT.BAT\r\nA:\\QEXIT.COM\r\n")
+        for name in ("WEEKRUN.COM", "WEEKR#2.COM"):
+            m.c.write(f"UTIL\\{name}", weekrun)
+        for name, word in (("VIRSCAN.BAT", "scan"), ("CLEAN.BAT", "clean")):
+            m.c.write(f"UTIL\\{name}", f"@ECHO {word}>> C:\\JOBS.TXT\r\n".encode())
+
+        # FreeCOM's COMMAND /C ECHO writes to the console whatever the
+        # output was: a command that ran leaves its word in RAN.TXT instead.
+        m.c.write("MARK.BAT", b"@ECHO %1>> C:\\OUT\\RAN.TXT\r\n")
+        for job in ("MEM", "RO", "NOLOAD", "LONG"):
+            m.c.write(f"{job}\\WEEKRUN.COM", weekrun)
+        m.c.write("MEM\\FREEMEM.COM", freemem)
+        m.c.write("RO\\WEEKRUN.DAT", FRIDAY)
+        m.c.write("NOLOAD\\WEEKRUN.DAT", FRIDAY)
+        m.c.write("NOLOAD\\BIG.EXE", b"MZ" + b"\xff" * 30)
+        m.c.write("OUT\\README", b"")
+
+        # Boot 1: a write-protected floppy; the read-only attribute; memory;
+        # a processor that cannot be loaded; the longest batch line.
+        protected = cls.protected_disk = floppy(os.path.join(m.root, "protected.img"))
+        protected.write("WEEKRUN.COM", weekrun)
+        protected.write("WEEKRUN.DAT", FRIDAY)
+        cls.protected = Run("P", "B:\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT P")
+        cls.read_only = [Run("R1", "C:\\RO\\WEEKRUN.COM ALL 1 /n0800-0900 C:\\MARK.BAT R1"),
+                         Run("R2", "C:\\RO\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT R2")]
+        cls.unloadable = Run("N", "C:\\NOLOAD\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT N")
+        # What follows the program's name, the blank after it included: 125
+        # and 126 characters, with no redirection, which would count.
+        longest = []
+        for size in (125, 126):
+            start = f"C:\\LONG\\WEEKRUN.COM ALL 0 /none C:\\MARK.BAT L{size} "
+            longest.append(start + "x" * (size - len(start) + len("C:\\LONG\\WEEKRUN.COM")))
+        lines = ["A:\\FDOS\\ATTRIB +R C:\\RO\\WEEKRUN.DAT > NUL"]
+        for run in (cls.protected, *cls.read_only):
+            lines += run.lines()
+        lines += ["A:\\FDOS\\ATTRIB C:\\RO\\WEEKRUN.DAT > C:\\OUT\\ATTRIB.TXT",
+                  "C:\\MEM\\FREEMEM.COM > C:\\OUT\\DIRECT.TXT",
+                  "A:\\COMMAND.COM /C C:\\MEM\\FREEMEM.COM > C:\\OUT\\SHELL.TXT",
+                  "C:\\MEM\\WEEKRUN.COM ALL 0 /none C:\\MEM\\FREEMEM.COM > C:\\OUT\\WEEKRUN.TXT",
+                  "SET COMSPEC=C:\\NOLOAD\\BIG.EXE", *cls.unloadable.lines(),
+                  "SET COMSPEC=A:\\COMMAND.COM", *longest]
+        cls.consoles = [m.boot(MONDAY_MORNING, lines, b=protected, b_readonly=True)]
+
+        # Boot 2: a full floppy.
+        full = cls.full_disk = floppy(os.path.join(m.root, "full.img"))
+        full.write("WEEKRUN.COM", weekrun)
+        full.write("WEEKRUN.DAT", FRIDAY)
+        full.write("FILLER", b"\0" * full.free_bytes())
+        cls.full = Run("F", "B:\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT F")
+        cls.consoles.append(m.boot(MONDAY_NOON, cls.full.lines(), b=full))
+
+        # Boot 3: today's record in a sector that cannot be read.
+        unreadable = cls.unreadable_disk = m.hard_disk("unreadable.img")
+        unreadable.write("WEEKRUN.COM", weekrun)
+        cls.today = record("tue", "04", "jun", "07", "30", "1991")
+        unreadable.write("WEEKRUN.DAT", cls.today)
+        cls.unreadable = Run("U", "D:\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT U")
+        cls.consoles.append(m.boot(TUESDAY_MORNING, cls.unreadable.lines(), d=unreadable,
+                                   d_unreadable=unreadable.first_sector("WEEKRUN.DAT")))
+
+        for run in (cls.protected, *cls.read_only, cls.unloadable, cls.full, cls.unreadable):
+            run.collect(m.c)
+        cls.ran = (m.c.read("OUT\\RAN.TXT") or b"").split()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.machine.cleanup()
+
+    def assert_stopped(self, run, what, data, disk, name="WEEKRUN.DAT"):
+        """`what` a pattern for the words between "Cannot " and the full stop."""
+        self.assertIsNotNone(run.output, run.line)
+        self.assertRegex(run.output, rb"\r\n\r\n    Cannot " + what
+                         + rb"\.  Program WEEKRUN halted\. \r\n\r\n\Z")
+        self.assertEqual(run.status, 255)
+        self.assertNotIn(run.tag.encode(), self.ran)
+        self.assertEqual(disk.read(name), data)
+        self.assertIsNone(disk.read(name.replace(".DAT", ".$$$")))
+
+    def test_no_critical_error_stops_the_boot_at_a_prompt(self):
+        for console in self.consoles:
+            self.assertNotIn(b"Abort", console)
+            self.assertNotIn(b"Retry", console)
+
+    def test_a_write_protected_floppy_is_named_as_such(self):
+        self.assert_stopped(self.protected, re.escape(b"write the data file B:\\WEEKRUN.DAT: "
+                            b"B:\\WEEKRUN.$$$: Write-protected disk"), FRIDAY, self.protected_disk)
+
+    def test_a_full_floppy_keeps_its_record(self):
+        self.assert_stopped(self.full, re.escape(b"write the data file B:\\WEEKRUN.DAT: "
+                            b"B:\\WEEKRUN.$$$: Disk full"), FRIDAY, self.full_disk)
+
+    def test_an_unreadable_record_is_a_failure_and_runs_nothing(self):
+        # FreeDOS reports the failed read as 0 bytes read: taken for an empty
+        # record, today's job would run a second time.
+        self.assert_stopped(self.unreadable, rb"read the data file D:\\WEEKRUN\.DAT: "
+                            rb"(Sector not found|Read fault|Data error|Seek error|General failure)",
+                            self.today, self.unreadable_disk)
+
+    def test_a_read_only_data_file_cannot_be_written(self):
+        inside, outside = self.read_only
+        self.assertTrue(inside.output.endswith(
+            b"\r\n\r\n In restricted time range.  Continue normal boot.\r\n"), inside.output)
+        self.assertEqual(inside.status, 1)
+        self.assert_stopped(outside, re.escape(b"write the data file C:\\RO\\WEEKRUN.DAT: "
+                            b"Access denied"), FRIDAY, self.machine.c, "RO\\WEEKRUN.DAT")
+        self.assertIn(b"R", self.machine.c.read("OUT\\ATTRIB.TXT").split(b"C:\\")[0])
+
+    def test_a_processor_that_cannot_be_loaded_gives_the_day_back(self):
+        self.assert_stopped(self.unloadable, rb"start the command processor "
+                            rb"C:\\NOLOAD\\BIG\.EXE: [A-Za-z ]+", FRIDAY, self.machine.c,
+                            "NOLOAD\\WEEKRUN.DAT")
+
+    def test_the_command_gets_nearly_all_the_memory(self):
+        def figure(name):
+            text = self.machine.c.read(f"OUT\\{name}.TXT")
+            return int(text.strip().splitlines()[-1])
+
+        direct, shell, weekrun = figure("DIRECT"), figure("SHELL"), figure("WEEKRUN")
+        sys.stderr.write(f"memory a command gets: {direct} directly, {shell} through COMMAND /C, "
+                         f"{weekrun} through WEEKRUN (its own share {shell - weekrun} bytes)\n")
+        self.assertLessEqual(shell - weekrun, MOST_MEMORY_KEPT)
+        self.assertGreater(weekrun, 0)
+
+    def test_freecom_passes_125_characters_after_the_program_name_but_not_126(self):
+        self.assertIn(b"L125", self.ran)
+        self.assertNotIn(b"L126", self.ran)
+        self.assertIn(b"Line too long", self.consoles[0])
+
+    def test_the_autoexec_example_runs_each_job_on_its_own_first_boot(self):
+        # Monday morning: both; Monday noon: neither (the scan's hours, and
+        # the day's first boot is past); Tuesday: the daily clean only.
+        self.assertEqual(self.machine.c.read("JOBS.TXT").split(), [b"scan", b"clean", b"clean"])
+        self.assertRegex(self.machine.c.read("UTIL\\WEEKR#2.DAT"),
+                         rb"\Atue\r\n04\r\njun\r\n08\r\n0[0-2]\r\n1991\r\n\Z")
+
+
+def main():
+    global WEEKRUN, FREEMEM
+    reason = freedos_machine.missing() or (None if os.path.exists(IMAGE) else
+                                           f"no FreeDOS image at {os.path.normpath(IMAGE)}")
+    if reason:
+        print(f"freedos: skipped, {reason}")
+        sys.exit(77)
+    WEEKRUN, FREEMEM = (os.path.abspath(p) for p in sys.argv[1:3])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
