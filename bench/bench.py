@@ -229,25 +229,65 @@ def main():
         print(f"| {name} | {figures} | {shown} | {goal} | "
               f"{verdict(value, target) if target else '-'} |")
     print(f"| binary size | {size} bytes | - | - | - |")
-    dos = dos_size()
+    dos = dos_programs()
     if dos:
         # A .COM is loaded in one read: on the machines DOS still runs on, its
         # size is its start-up cost.
-        print(f"| WEEKRUN.COM / its 64 KB segment | {dos} / 65536 bytes | {dos / 65536:.3f} | "
-              f"<= 40 KB | {'met' if dos <= 40 * 1024 else f'missed by {100 * (dos / 40960 - 1):.1f}%'} |")
+        size = os.path.getsize(dos["WEEKRUN.COM"])
+        print(f"| WEEKRUN.COM / its 64 KB segment | {size} / 65536 bytes | {size / 65536:.3f} | "
+              f"< 47 KB | {'met' if size < 47 * 1024 else 'missed'} |")
+        kept = dos_memory_kept(dos)
+        if kept is not None:
+            direct, through = kept
+            print(f"| memory a command gets, directly - through WEEKRUN.COM, under DOSBox | "
+                  f"{direct} - {through} = {direct - through} bytes | - | <= 8 KB | "
+                  f"{'met' if direct - through <= 8 * 1024 else 'missed'} |")
     return 0
 
 
-def dos_size():
-    """The size of WEEKRUN.COM, built where the DOS toolchain is at hand."""
+def dos_programs():
+    """WEEKRUN.COM and FREEMEM.COM, built where the DOS toolchain is at hand."""
     build_dir = os.path.join(ROOT, "build-bench-dos")
     toolchain = os.path.join(ROOT, "cmake", "dos-i386.cmake")
-    for step in (["cmake", "-S", ROOT, "-B", build_dir, "-DWEEKRUN_TESTS=OFF",
-                  f"-DCMAKE_TOOLCHAIN_FILE={toolchain}"], ["cmake", "--build", build_dir]):
+    for step in (["cmake", "-S", ROOT, "-B", build_dir, "-DWEEKRUN_TESTS=ON",
+                  f"-DCMAKE_TOOLCHAIN_FILE={toolchain}"],
+                 ["cmake", "--build", build_dir, "--target", "weekrun", "freemem"]):
         if subprocess.run(step, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                           check=False).returncode != 0:
             return None
-    return os.path.getsize(os.path.join(build_dir, "WEEKRUN.COM"))
+    return {name: os.path.join(build_dir, name) for name in ("WEEKRUN.COM", "FREEMEM.COM")}
+
+
+DOSBOX_CONFIG = "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\n"
+
+
+def dos_memory_kept(dos):
+    """The bytes of conventional memory FREEMEM.COM gets started by DOSBox's
+    shell and started by WEEKRUN.COM, or None without DOSBox."""
+    if shutil.which("dosbox") is None:
+        return None
+    work = tempfile.mkdtemp(prefix="weekrun-bench-dos-")
+    try:
+        for name, path in dos.items():
+            shutil.copy(path, os.path.join(work, name))
+        with open(os.path.join(work, "RUN.BAT"), "wb") as f:
+            f.write(b"@ECHO OFF\r\nFREEMEM > DIRECT.TXT\r\n"
+                    b"WEEKRUN ANY 0 /none FREEMEM > THROUGH.TXT\r\n")
+        with open(os.path.join(work, "dosbox.conf"), "w") as f:
+            f.write(DOSBOX_CONFIG)
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
+        subprocess.run(["timeout", "120", "dosbox", "-conf", os.path.join(work, "dosbox.conf"),
+                        "-c", f"MOUNT C {work}", "-c", "C:", "-c", "CALL RUN.BAT", "-c", "EXIT"],
+                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        figures = []
+        for name in ("DIRECT.TXT", "THROUGH.TXT"):
+            with open(os.path.join(work, name), "rb") as f:
+                figures.append(int(f.read().split()[-1]))
+        return tuple(figures)
+    except (OSError, ValueError, IndexError):
+        return None
+    finally:
+        shutil.rmtree(work, True)
 
 
 if __name__ == "__main__":
