@@ -19,7 +19,8 @@ AFTER_SIZE = 18
 REASONS = 20            # DOS's words for its error codes: code bytes, each
                         # with its text and a NUL, then a 0
 STATUS = 22             # the exit status then
-STACK = 256             # the stack it keeps while the command runs
+STACK = 512             # the stack it keeps while the command runs: room for
+                        # the interrupts of drivers and resident programs
 
         .code16
         .section .resident, "awx"
