@@ -15,7 +15,10 @@ import tempfile
 # On the boot floppy: what the tests do not need goes, to make room.
 UNNEEDED = ("VIM.EXE", "NASM.EXE", "PRIMES.EXE", "DEBUG.COM", "CTMOUSE.EXE")
 UNNEEDED_DIRECTORIES = ("GAMES", "DEMOS")
-AUTOEXEC = b"@ECHO OFF\r\nCTTY COM1\r\nSET PATH=A:\\FDOS\r\nC:\r\nCALL C:\\BOOT.BAT\r\nA:\\QEXIT.COM\r\n"
+# AUTOEXEC.BAT moves the console to the serial port, runs what it is given,
+# then the tests' batch file, and ends the machine.
+AUTOEXEC_START = b"@ECHO OFF\r\nCTTY COM1\r\nSET PATH=A:\\FDOS\r\n"
+AUTOEXEC_END = b"C:\r\nCALL C:\\BOOT.BAT\r\nA:\\QEXIT.COM\r\n"
 # mov al, 0; out 0xf4, al (the debug-exit port ends qemu); int 20h.
 QEXIT = b"\xb0\x00\xe6\xf4\xcd\x20"
 # The exit statuses a run may end with: IF ERRORLEVEL N holds for N or more,
@@ -111,10 +114,24 @@ class Machine:
         for name in UNNEEDED_DIRECTORIES:
             subprocess.run(["mdeltree", "-i", boot, "::/" + name], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=False)
-        self.a.write("AUTOEXEC.BAT", AUTOEXEC)
+        self.autoexec(b"")
         self.a.write("QEXIT.COM", QEXIT)
         self.c = self.hard_disk("c.img")
         self.boots = 0
+
+    def autoexec(self, lines):
+        """Makes `lines` part of the machine's own AUTOEXEC.BAT."""
+        self.a.write("AUTOEXEC.BAT", AUTOEXEC_START + lines + AUTOEXEC_END)
+
+    def install_autoexec_example(self, program, example):
+        """The DOS example as the README installs it: the program and a copy
+        in C:\\UTIL, with jobs that note their word in C:\\JOBS.TXT, and
+        the example in AUTOEXEC.BAT."""
+        for name in ("WEEKRUN.COM", "WEEKR#2.COM"):
+            self.c.write(f"UTIL\\{name}", program)
+        for name, word in (("VIRSCAN.BAT", "scan"), ("CLEAN.BAT", "clean")):
+            self.c.write(f"UTIL\\{name}", f"@ECHO {word}>> C:\\JOBS.TXT\r\n".encode())
+        self.autoexec(example)
 
     def hard_disk(self, name):
         path = os.path.join(self.root, name)

@@ -39,16 +39,8 @@ class FreeDos(unittest.TestCase):
         with open(FREEMEM, "rb") as f:
             freemem = f.read()
 
-        # The AUTOEXEC example is the machine's own AUTOEXEC.BAT, between
-        # the console's move to the serial port and the tests' batch file.
         with open(os.path.join(EXAMPLES, "dos", "AUTOEXEC.BAT"), "rb") as f:
-            example = f.read()
-        m.a.write("AUTOEXEC.BAT", b"CTTY COM1\r\nSET PATH=A:\\FDOS\r\n" + example
-                  + b"C:\r\nCALL C:\\BOOT.BAT\r\nA:\\QEXIT.COM\r\n")
-        for name in ("WEEKRUN.COM", "WEEKR#2.COM"):
-            m.c.write(f"UTIL\\{name}", weekrun)
-        for name, word in (("VIRSCAN.BAT", "scan"), ("CLEAN.BAT", "clean")):
-            m.c.write(f"UTIL\\{name}", f"@ECHO {word}>> C:\\JOBS.TXT\r\n".encode())
+            m.install_autoexec_example(weekrun, f.read())
 
         # FreeCOM's COMMAND /C ECHO writes to the console whatever the
         # output was: a command that ran leaves its word in RAN.TXT instead.

@@ -24,10 +24,12 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from dosbox_session import Session  # noqa: E402
+import freedos_machine  # noqa: E402
 
 DIST = None
 VERSION = re.search(r"project\(weekrun VERSION ([0-9.]+)",
                     open(os.path.join(ROOT, "CMakeLists.txt")).read()).group(1)
+FREEDOS_IMAGE = os.path.join(ROOT, "..", "shared", "freedos", "freedos722.img")
 EIGHT_THREE = re.compile(r"[A-Z0-9_#$~!-]{1,8}(\.[A-Z0-9_#$~!-]{1,3})?")
 # $LIB: the loader's own library directory, whatever other builds multiarch added.
 FAKETIME = (["/usr/$LIB/faketime/libfaketime.so.1"]
@@ -247,6 +249,18 @@ class FreeDosPackage(Work):
                                              NOT_FOUND.replace(b"\n", b"\r\n") + b"scanned\r\n"),
                         step.output)
         self.assertEqual(step.data, b"mon\r\n03\r\njun\r\n08\r\n15\r\n1991\r\n")
+
+    @unittest.skipIf(freedos_machine.missing() or not os.path.exists(FREEDOS_IMAGE),
+                     "qemu, mtools or the FreeDOS boot floppy is missing")
+    def test_the_unpacked_autoexec_example_runs_over_freedos_boots(self):
+        with zipfile.ZipFile(self.package("WEEKRUN.ZIP")) as z:
+            program, example = z.read("BIN/WEEKRUN.COM"), z.read("DOC/WEEKRUN/AUTOEXEC.BAT")
+        machine = freedos_machine.Machine(FREEDOS_IMAGE)
+        self.addCleanup(machine.cleanup)
+        machine.install_autoexec_example(program, example)
+        for clock in ("1991-06-03T08:15:00", "1991-06-03T12:00:00", "1991-06-04T08:00:00"):
+            machine.boot(clock, [])
+        self.assertEqual(machine.c.read("JOBS.TXT").split(), [b"scan", b"clean", b"clean"])
 
 
 if __name__ == "__main__":
