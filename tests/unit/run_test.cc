@@ -517,6 +517,48 @@ TEST(Run, ARunThatLaunchesNothingForItsOwnFailureGivesTheDayBack) {
   }
 }
 
+// DOS's critical errors reach the run as DOS's words at whichever step met
+// them; each stops the run with its reason before the command, and leaves
+// the record as it was.
+TEST(Run, ACriticalErrorAtAnyStepStopsTheRunBeforeTheCommand) {
+  const std::string temporary = "/opt/boot/WEEKRUN.$$$";
+  const std::string reading = "Cannot read the data file /opt/boot/WEEKRUN.DAT: ";
+  const std::string writing = "Cannot write the data file /opt/boot/WEEKRUN.DAT: ";
+  const struct {
+    const char* step;  // the fake's name of the failing step, or "read"
+    const char* reason;
+    std::string said;
+  } cases[] = {
+      {"read", "Sector not found", reading + "Sector not found."},
+      {"read", "Drive not ready", reading + "Drive not ready."},
+      {"create", "Write-protected disk", writing + temporary + ": Write-protected disk."},
+      {"write", "Write fault", writing + temporary + ": Write fault."},
+      {"sync", "General failure", writing + temporary + ": General failure."},
+      {"close", "Data error", writing + temporary + ": Data error."},
+      {"rename", "Seek error", writing + "Seek error."},
+  };
+  for (const auto& c : cases) {
+    Boot boot;
+    boot.platform.line_ending = "\r\n";
+    boot.platform.short_names = true;
+    boot.platform.two_step_replace = true;
+    if (std::string(c.step) == "read") {
+      boot.platform.unreadable[kDataFile] = c.reason;
+    } else {
+      const std::string& on = std::string(c.step) == "rename" ? std::string(kDataFile) : temporary;
+      boot.platform.failing[std::string(c.step) + " " + on] = c.reason;
+    }
+    boot.at(monday(8, 20)).run({"mon", "1", "/none", "x"});
+    EXPECT_EQ(boot.status, 255) << c.reason;
+    const std::string line = "\n\n    " + c.said + "  Program WEEKRUN halted. \n\n";
+    EXPECT_EQ(boot.platform.output.substr(boot.platform.output.size() - line.size()), line)
+        << boot.platform.output;
+    EXPECT_TRUE(boot.platform.commands.empty()) << c.reason;
+    EXPECT_EQ(boot.file(), kFriday) << c.reason;
+    EXPECT_EQ(boot.platform.files.count(temporary), 0u) << c.reason;
+  }
+}
+
 // Where the program cannot come back from the start (DOS gives the command
 // its memory), the system puts back what it was handed and prints its line:
 // the same record, file and words as the run's own give-back.
