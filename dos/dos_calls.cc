@@ -4,7 +4,6 @@ extern "C" void dos_critical_error();
 // Set by the critical-error handler (crt0.S) while a call runs.
 extern "C" volatile std::uint8_t dos_critical_seen;
 extern "C" volatile std::uint8_t dos_critical_cause;
-extern "C" [[noreturn]] void start_resident(const char* plan, std::uint16_t size);
 
 namespace dos {
 
@@ -53,8 +52,6 @@ void exit(int status) {
   for (;;) {
   }
 }
-
-void start_resident(const char* plan, std::uint16_t size) { ::start_resident(plan, size); }
 
 bool write(std::uint16_t handle, const char* data, std::size_t size) {
   while (size > 0) {

@@ -68,8 +68,8 @@ enum PlanSlot : std::uint16_t {
 // Copies the plan after the resident part, gives every byte after that back
 // to DOS, and runs the command processor (EXEC); ends the program with its
 // status. Where the EXEC fails, puts the record back, prints the failure
-// line with DOS's reason and ends with the plan's status.
-[[noreturn]] void start_resident(const char* plan, std::uint16_t size);
+// line with DOS's reason and ends with the plan's status. (resident.S)
+extern "C" [[noreturn]] void start_resident(const char* plan, std::uint16_t size);
 
 // Writes to a handle; false on failure.
 bool write(std::uint16_t handle, const char* data, std::size_t size);
