@@ -1,6 +1,7 @@
 """WEEKRUN.COM under a real DOS kernel and shell (FreeDOS under qemu), for
 what DOSBox cannot show: a write-protected floppy, a full one, a sector that
-cannot be read, the read-only attribute set with ATTRIB, the AUTOEXEC
+cannot be read, the read-only, hidden and system attributes set with
+ATTRIB, a record a power cut left in the temporary file, the AUTOEXEC
 example over real boots, and the memory a command gets. Three boots, a day
 and a half apart; every case's batch lines run in them."""
 
@@ -21,6 +22,8 @@ FRIDAY = b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n"
 MONDAY_MORNING = "1991-06-03T08:15:00"
 MONDAY_NOON = "1991-06-03T12:00:00"
 TUESDAY_MORNING = "1991-06-04T08:00:00"
+# mov ah, 9; mov dx, 10Ch; int 21h; mov ax, 4C00h; int 21h; then "ran" CR LF $.
+RAN = b"\xb4\x09\xba\x0c\x01\xcd\x21\xb8\x00\x4c\xcd\x21ran\r\n$"
 # A command started by WEEKRUN gets at most this much less memory than
 # started by the shell directly.
 MOST_MEMORY_KEPT = 8 * 1024
@@ -42,15 +45,20 @@ class FreeDos(unittest.TestCase):
         with open(os.path.join(EXAMPLES, "dos", "AUTOEXEC.BAT"), "rb") as f:
             m.install_autoexec_example(weekrun, f.read())
 
-        # FreeCOM's COMMAND /C ECHO writes to the console whatever the
-        # output was: a command that ran leaves its word in RAN.TXT instead.
+        # A command that ran says so on its standard output: FreeCOM's own
+        # ECHO under COMMAND /C writes to the console, whatever the output.
+        m.c.write("RAN.COM", RAN)
+        # Where the output is not redirected, a batch file notes its word.
         m.c.write("MARK.BAT", b"@ECHO %1>> C:\\OUT\\RAN.TXT\r\n")
-        for job in ("MEM", "RO", "NOLOAD", "LONG"):
+        for job in ("MEM", "RO", "NOLOAD", "LONG", "HIDDEN", "LEFT"):
             m.c.write(f"{job}\\WEEKRUN.COM", weekrun)
         m.c.write("MEM\\FREEMEM.COM", freemem)
         m.c.write("RO\\WEEKRUN.DAT", FRIDAY)
         m.c.write("NOLOAD\\WEEKRUN.DAT", FRIDAY)
         m.c.write("NOLOAD\\BIG.EXE", b"MZ" + b"\xff" * 30)
+        m.c.write("HIDDEN\\WEEKRUN.DAT", FRIDAY)
+        cls.left = record("mon", "03", "jun", "07", "00", "1991")
+        m.c.write("LEFT\\WEEKRUN.$$$", cls.left)
         m.c.write("OUT\\README", b"")
 
         # Boot 1: a write-protected floppy; the read-only attribute; memory;
@@ -58,20 +66,25 @@ class FreeDos(unittest.TestCase):
         protected = cls.protected_disk = floppy(os.path.join(m.root, "protected.img"))
         protected.write("WEEKRUN.COM", weekrun)
         protected.write("WEEKRUN.DAT", FRIDAY)
-        cls.protected = Run("P", "B:\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT P")
-        cls.read_only = [Run("R1", "C:\\RO\\WEEKRUN.COM ALL 1 /n0800-0900 C:\\MARK.BAT R1"),
-                         Run("R2", "C:\\RO\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT R2")]
-        cls.unloadable = Run("N", "C:\\NOLOAD\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT N")
+        cls.protected = Run("P", "B:\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
+        cls.read_only = [Run("R1", "C:\\RO\\WEEKRUN.COM ALL 1 /n0800-0900 C:\\RAN.COM"),
+                         Run("R2", "C:\\RO\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")]
+        cls.unloadable = Run("N", "C:\\NOLOAD\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
+        cls.hidden = Run("H", "C:\\HIDDEN\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
+        # A power cut between the delete and the rename left the new record alone.
+        cls.leftover = Run("E", "C:\\LEFT\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
         # What follows the program's name, the blank after it included: 125
         # and 126 characters, with no redirection, which would count.
         longest = []
         for size in (125, 126):
             start = f"C:\\LONG\\WEEKRUN.COM ALL 0 /none C:\\MARK.BAT L{size} "
             longest.append(start + "x" * (size - len(start) + len("C:\\LONG\\WEEKRUN.COM")))
-        lines = ["A:\\FDOS\\ATTRIB +R C:\\RO\\WEEKRUN.DAT > NUL"]
-        for run in (cls.protected, *cls.read_only):
+        lines = ["A:\\FDOS\\ATTRIB +R C:\\RO\\WEEKRUN.DAT > NUL",
+                 "A:\\FDOS\\ATTRIB +H +S C:\\HIDDEN\\WEEKRUN.DAT > NUL"]
+        for run in (cls.protected, *cls.read_only, cls.hidden, cls.leftover):
             lines += run.lines()
         lines += ["A:\\FDOS\\ATTRIB C:\\RO\\WEEKRUN.DAT > C:\\OUT\\ATTRIB.TXT",
+                  "A:\\FDOS\\ATTRIB C:\\HIDDEN\\WEEKRUN.DAT > C:\\OUT\\HIDDEN.TXT",
                   "C:\\MEM\\FREEMEM.COM > C:\\OUT\\DIRECT.TXT",
                   "A:\\COMMAND.COM /C C:\\MEM\\FREEMEM.COM > C:\\OUT\\SHELL.TXT",
                   "C:\\MEM\\WEEKRUN.COM ALL 0 /none C:\\MEM\\FREEMEM.COM > C:\\OUT\\WEEKRUN.TXT",
@@ -84,7 +97,7 @@ class FreeDos(unittest.TestCase):
         full.write("WEEKRUN.COM", weekrun)
         full.write("WEEKRUN.DAT", FRIDAY)
         full.write("FILLER", b"\0" * full.free_bytes())
-        cls.full = Run("F", "B:\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT F")
+        cls.full = Run("F", "B:\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
         cls.consoles.append(m.boot(MONDAY_NOON, cls.full.lines(), b=full))
 
         # Boot 3: today's record in a sector that cannot be read.
@@ -92,11 +105,12 @@ class FreeDos(unittest.TestCase):
         unreadable.write("WEEKRUN.COM", weekrun)
         cls.today = record("tue", "04", "jun", "07", "30", "1991")
         unreadable.write("WEEKRUN.DAT", cls.today)
-        cls.unreadable = Run("U", "D:\\WEEKRUN.COM ALL 1 /none C:\\MARK.BAT U")
+        cls.unreadable = Run("U", "D:\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
         cls.consoles.append(m.boot(TUESDAY_MORNING, cls.unreadable.lines(), d=unreadable,
                                    d_unreadable=unreadable.first_sector("WEEKRUN.DAT")))
 
-        for run in (cls.protected, *cls.read_only, cls.unloadable, cls.full, cls.unreadable):
+        for run in (cls.protected, *cls.read_only, cls.unloadable, cls.hidden, cls.leftover,
+                    cls.full, cls.unreadable):
             run.collect(m.c)
         cls.ran = (m.c.read("OUT\\RAN.TXT") or b"").split()
 
@@ -109,8 +123,7 @@ class FreeDos(unittest.TestCase):
         self.assertIsNotNone(run.output, run.line)
         self.assertRegex(run.output, rb"\r\n\r\n    Cannot " + what
                          + rb"\.  Program WEEKRUN halted\. \r\n\r\n\Z")
-        self.assertEqual(run.status, 255)
-        self.assertNotIn(run.tag.encode(), self.ran)
+        self.assertEqual(run.status, 255)  # and nothing ran: nothing follows the line
         self.assertEqual(disk.read(name), data)
         self.assertIsNone(disk.read(name.replace(".DAT", ".$$$")))
 
@@ -142,6 +155,24 @@ class FreeDos(unittest.TestCase):
         self.assert_stopped(outside, re.escape(b"write the data file C:\\RO\\WEEKRUN.DAT: "
                             b"Access denied"), FRIDAY, self.machine.c, "RO\\WEEKRUN.DAT")
         self.assertIn(b"R", self.machine.c.read("OUT\\ATTRIB.TXT").split(b"C:\\")[0])
+
+    def test_a_replaced_record_keeps_its_hidden_and_system_attributes(self):
+        self.assertTrue(self.hidden.output.endswith(b"\r\nran\r\n"), self.hidden.output)
+        self.assertRegex(self.machine.c.read("HIDDEN\\WEEKRUN.DAT"),
+                         rb"\Amon\r\n03\r\njun\r\n08\r\n1[5-9]\r\n1991\r\n\Z")
+        shown = self.machine.c.read("OUT\\HIDDEN.TXT").split(b"C:\\")[0]
+        self.assertIn(b"H", shown)
+        self.assertIn(b"S", shown)
+        self.assertNotIn(b"R", shown)
+
+    def test_a_record_left_alone_by_a_power_cut_is_taken_and_finished(self):
+        self.assertTrue(self.leftover.output.endswith(
+            b"\r\n\r\n System booted earlier today.  Boot continuing\r\n\r\n"),
+            self.leftover.output)
+        self.assertEqual(self.leftover.status, 1)
+        self.assertIsNone(self.machine.c.read("LEFT\\WEEKRUN.$$$"))
+        self.assertRegex(self.machine.c.read("LEFT\\WEEKRUN.DAT"),
+                         rb"\Amon\r\n03\r\njun\r\n08\r\n1[5-9]\r\n1991\r\n\Z")
 
     def test_a_processor_that_cannot_be_loaded_gives_the_day_back(self):
         self.assert_stopped(self.unloadable, rb"start the command processor "
