@@ -298,7 +298,7 @@ class DosPlatform final : public Platform {
   Status start_command(const std::string& command_line, const GiveBack& give_back,
                        std::string& processor, std::unique_ptr<RunningCommand>&) override {
     processor = environment_variable("COMSPEC");
-    if (processor.empty() || call(0x4300, processor.c_str()).carry) processor = command_com();
+    if (!is_file(processor)) processor = command_com();
     const std::string arguments = " /C " + command_line;
     if (arguments.size() > 126) return Status::failed("the command line is too long");
 
@@ -341,6 +341,13 @@ class DosPlatform final : public Platform {
     add(plan, slot, text);
   }
 
+  // A name that a program could be loaded from: it is there, and no directory.
+  static bool is_file(const std::string& path) {
+    if (path.empty()) return false;
+    const Registers found = call(0x4300, path.c_str());
+    return !found.carry && !(found.cx & kDirectory);
+  }
+
   // The first COMMAND.COM in the current directory or along PATH.
   static std::string command_com() {
     const std::string path = ".;" + environment_variable("PATH");
@@ -350,7 +357,7 @@ class DosPlatform final : public Platform {
       std::string candidate = path.substr(start, end - start);
       if (!candidate.empty() && candidate.back() != '\\') candidate += '\\';
       candidate += "COMMAND.COM";
-      if (!call(0x4300, candidate.c_str()).carry) return candidate;
+      if (is_file(candidate)) return candidate;
       start = end + 1;
     }
     return "COMMAND.COM";

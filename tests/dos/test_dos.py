@@ -96,19 +96,18 @@ class Dos(unittest.TestCase):
         cls.torn = s.job("TORN", files={"WEEKRUN.$$$": b"mon\r\n03\r\nju"})
         cls.torn.run(MONDAY_0815, "MON 1 /none ECHO Ran")
 
-        cls.no_comspec = s.job("NOSPEC", files={"WEEKRUN.DAT": FRIDAY},
-                               before=["SET COMSPEC=C:\\NOWHERE\\SHELL.COM"],
-                               after=["SET COMSPEC=Z:\\COMMAND.COM"])
-        cls.no_comspec.run(MONDAY_0815, "ALL 0 /none ECHO found along PATH")
+        # Neither a missing file nor a directory is a program.
+        cls.no_comspec = []
+        for name, comspec in (("NOSPEC", "C:\\NOWHERE\\SHELL.COM"), ("DIRSPEC", "C:\\DIRSPEC\\SHELL")):
+            job = s.job(name, files={"WEEKRUN.DAT": FRIDAY, "SHELL": None},
+                        before=[f"SET COMSPEC={comspec}"], after=["SET COMSPEC=Z:\\COMMAND.COM"])
+            cls.no_comspec.append(job.run(MONDAY_0815, "ALL 0 /none ECHO found along PATH"))
 
         # A processor that DOS cannot load: the record the run wrote is put
         # back by the little of the program left in memory.
-        cls.unstarted = []
-        for name, comspec in (("NOLOAD", "C:\\NOLOAD\\BIG.EXE"), ("NOFILE", "C:\\NOFILE\\SHELL")):
-            job = s.job(name, files={"WEEKRUN.DAT": FRIDAY, "SHELL": None,
-                                     "BIG.EXE": b"MZ" + b"\xff" * 30},
-                        before=[f"SET COMSPEC={comspec}"], after=["SET COMSPEC=Z:\\COMMAND.COM"])
-            cls.unstarted.append(job.run(MONDAY_0815, "ALL 1 /none ECHO Ran"))
+        cls.unstarted = s.job("NOLOAD", files={"WEEKRUN.DAT": FRIDAY, "BIG.EXE": b"MZ" + b"\xff" * 30},
+                              before=["SET COMSPEC=C:\\NOLOAD\\BIG.EXE"],
+                              after=["SET COMSPEC=Z:\\COMMAND.COM"]).run(MONDAY_0815, "ALL 1 /none ECHO Ran")
 
         cls.typed = s.job("TYPED", files={"WEEKRUN.DAT": FRIDAY})
         cls.typed.run(MONDAY_0815, "Monday 1st /N0900-1400 ECHO Case Kept,  Blanks Too")
@@ -208,21 +207,20 @@ class Dos(unittest.TestCase):
         self.assertEqual(step.status, 0)
 
     def test_a_processor_that_cannot_be_loaded_gives_the_day_back(self):
-        echo = heading(b"mon jun 03 08:15:42 1991", b"all,1,/none,ECHO Ran")
+        step = self.unstarted
         # DOSBox takes the header's memory claim before its format.
-        for step, processor, reason in ((self.unstarted[0], b"C:\\NOLOAD\\BIG.EXE", b"Insufficient memory"),
-                                        (self.unstarted[1], b"C:\\NOFILE\\SHELL", b"File not found")):
-            with self.subTest(processor=processor):
-                self.assertEqual(step.output, echo + b"\r\n\r\n    Cannot start the command processor "
-                                 + processor + b": " + reason + b".  Program WEEKRUN halted. \r\n\r\n")
-                self.assertEqual((step.status, step.data), (255, FRIDAY))
-                self.assertIsNone(self.session.read(f"{step.job.name}/WEEKRUN.$$$"))
+        self.assertEqual(step.output, heading(b"mon jun 03 08:15:42 1991", b"all,1,/none,ECHO Ran")
+                         + b"\r\n\r\n    Cannot start the command processor C:\\NOLOAD\\BIG.EXE: "
+                         b"Insufficient memory.  Program WEEKRUN halted. \r\n\r\n")
+        self.assertEqual((step.status, step.data), (255, FRIDAY))
+        self.assertIsNone(self.session.read("NOLOAD/WEEKRUN.$$$"))
 
     def test_without_a_comspec_that_names_a_program_command_com_is_found_along_path(self):
-        step = self.no_comspec.steps[0]
-        self.assertTrue(step.output.endswith(b"all,0,/none,ECHO found along PATH\r\n"
-                                             b"found along PATH\r\n"), step.output)
-        self.assertEqual(step.status, 0)
+        for step in self.no_comspec:
+            with self.subTest(job=step.job.name):
+                self.assertTrue(step.output.endswith(b"all,0,/none,ECHO found along PATH\r\n"
+                                                     b"found along PATH\r\n"), step.output)
+                self.assertEqual(step.status, 0)
 
 
 class AutoexecExample(unittest.TestCase):
