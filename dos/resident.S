@@ -65,13 +65,10 @@ start_resident:
         movw    %bx, %ds
         movw    %bx, %es
         movw    $__resident_end, %bp
+        # A processor that ran is done, whatever critical errors its own
+        # programs met under this program's handler.
+        jnc     ran
         call    critical_check
-        jc      not_started
-        movb    $0x4d, %ah              # the command processor's exit status
-        int     $0x21
-        jmp     finish
-
-not_started:
         movw    %ax, error
         call    give_back
         movw    BEFORE(%bp), %dx
@@ -83,6 +80,10 @@ not_started:
         movw    AFTER_SIZE(%bp), %cx
         call    print
         movb    STATUS(%bp), %al
+        jmp     finish
+ran:
+        movb    $0x4d, %ah              # the command processor's exit status
+        int     $0x21
 finish:
         movb    $0x4c, %ah
         int     $0x21

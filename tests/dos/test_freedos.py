@@ -24,6 +24,10 @@ MONDAY_NOON = "1991-06-03T12:00:00"
 TUESDAY_MORNING = "1991-06-04T08:00:00"
 # mov ah, 9; mov dx, 10Ch; int 21h; mov ax, 4C00h; int 21h; then "ran" CR LF $.
 RAN = b"\xb4\x09\xba\x0c\x01\xcd\x21\xb8\x00\x4c\xcd\x21ran\r\n$"
+# A command processor of the test's own that meets a critical error: it
+# makes B:\X on the write-protected floppy, then ends with status 7.
+# mov ah, 3Ch; xor cx, cx; mov dx, 10Eh; int 21h; mov ax, 4C07h; int 21h.
+MEETS_CRITICAL_ERROR = b"\xb4\x3c\x31\xc9\xba\x0e\x01\xcd\x21\xb8\x07\x4c\xcd\x21B:\\X\0"
 # A command started by WEEKRUN gets at most this much less memory than
 # started by the shell directly.
 MOST_MEMORY_KEPT = 8 * 1024
@@ -50,13 +54,15 @@ class FreeDos(unittest.TestCase):
         m.c.write("RAN.COM", RAN)
         # Where the output is not redirected, a batch file notes its word.
         m.c.write("MARK.BAT", b"@ECHO %1>> C:\\OUT\\RAN.TXT\r\n")
-        for job in ("MEM", "RO", "NOLOAD", "LONG", "HIDDEN", "LEFT"):
+        for job in ("MEM", "RO", "NOLOAD", "LONG", "HIDDEN", "LEFT", "INNER"):
             m.c.write(f"{job}\\WEEKRUN.COM", weekrun)
         m.c.write("MEM\\FREEMEM.COM", freemem)
         m.c.write("RO\\WEEKRUN.DAT", FRIDAY)
         m.c.write("NOLOAD\\WEEKRUN.DAT", FRIDAY)
         m.c.write("NOLOAD\\BIG.EXE", b"MZ" + b"\xff" * 30)
         m.c.write("HIDDEN\\WEEKRUN.DAT", FRIDAY)
+        m.c.write("INNER\\WEEKRUN.DAT", FRIDAY)
+        m.c.write("INNER\\SHELL.COM", MEETS_CRITICAL_ERROR)
         cls.left = record("mon", "03", "jun", "07", "00", "1991")
         m.c.write("LEFT\\WEEKRUN.$$$", cls.left)
         m.c.write("OUT\\README", b"")
@@ -70,6 +76,7 @@ class FreeDos(unittest.TestCase):
         cls.read_only = [Run("R1", "C:\\RO\\WEEKRUN.COM ALL 1 /n0800-0900 C:\\RAN.COM"),
                          Run("R2", "C:\\RO\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")]
         cls.unloadable = Run("N", "C:\\NOLOAD\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
+        cls.inner = Run("I", "C:\\INNER\\WEEKRUN.COM ALL 1 /none anything")
         cls.hidden = Run("H", "C:\\HIDDEN\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
         # A power cut between the delete and the rename left the new record alone.
         cls.leftover = Run("E", "C:\\LEFT\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
@@ -89,6 +96,7 @@ class FreeDos(unittest.TestCase):
                   "A:\\COMMAND.COM /C C:\\MEM\\FREEMEM.COM > C:\\OUT\\SHELL.TXT",
                   "C:\\MEM\\WEEKRUN.COM ALL 0 /none C:\\MEM\\FREEMEM.COM > C:\\OUT\\WEEKRUN.TXT",
                   "SET COMSPEC=C:\\NOLOAD\\BIG.EXE", *cls.unloadable.lines(),
+                  "SET COMSPEC=C:\\INNER\\SHELL.COM", *cls.inner.lines(),
                   "SET COMSPEC=A:\\COMMAND.COM", *longest]
         cls.consoles = [m.boot(MONDAY_MORNING, lines, b=protected, b_readonly=True)]
 
@@ -109,7 +117,8 @@ class FreeDos(unittest.TestCase):
         cls.consoles.append(m.boot(TUESDAY_MORNING, cls.unreadable.lines(), d=unreadable,
                                    d_unreadable=unreadable.first_sector("WEEKRUN.DAT")))
 
-        for run in (cls.protected, *cls.read_only, cls.unloadable, cls.hidden, cls.leftover,
+        for run in (cls.protected, *cls.read_only, cls.unloadable, cls.inner, cls.hidden,
+                    cls.leftover,
                     cls.full, cls.unreadable):
             run.collect(m.c)
         cls.ran = (m.c.read("OUT\\RAN.TXT") or b"").split()
@@ -155,6 +164,14 @@ class FreeDos(unittest.TestCase):
         self.assert_stopped(outside, re.escape(b"write the data file C:\\RO\\WEEKRUN.DAT: "
                             b"Access denied"), FRIDAY, self.machine.c, "RO\\WEEKRUN.DAT")
         self.assertIn(b"R", self.machine.c.read("OUT\\ATTRIB.TXT").split(b"C:\\")[0])
+
+    def test_a_critical_error_inside_the_command_is_the_commands_own(self):
+        # The processor ran: its status stands and today's record stays.
+        self.assertTrue(self.inner.output.endswith(b"all,1,/none,anything \r\n"), self.inner.output)
+        self.assertEqual(self.inner.status, 7)
+        self.assertRegex(self.machine.c.read("INNER\\WEEKRUN.DAT"),
+                         rb"\Amon\r\n03\r\njun\r\n08\r\n1[5-9]\r\n1991\r\n\Z")
+        self.assertIsNone(self.protected_disk.read("X"))
 
     def test_a_replaced_record_keeps_its_hidden_and_system_attributes(self):
         self.assertTrue(self.hidden.output.endswith(b"\r\nran\r\n"), self.hidden.output)
