@@ -23,10 +23,21 @@ pcspeaker=false
 [autoexec]
 """
 # The exit statuses a run may end with. IF ERRORLEVEL N holds for N or more;
-# DOSBox's shell makes a redirection's file even where the IF fails, so each
+# DOS shells may make a redirection's file even where the IF fails, so each
 # N has a file of its own, and the highest N whose file holds a line is the
 # status.
 STATUSES = (0, 1, 2, 3, 4, 5, 7, 255)
+
+
+def status_lines(tag):
+    """The batch lines that note the status of the run just before them."""
+    return [f"IF ERRORLEVEL {s} ECHO {s} > C:\\OUT\\S{tag}.{s}" for s in STATUSES]
+
+
+def noted_status(read, tag):
+    """The status those lines noted, given `read` of a name under C:\\OUT."""
+    held = [s for s in STATUSES if read(f"S{tag}.{s}")]
+    return max(held) if held else None
 
 
 class Step:
@@ -84,7 +95,7 @@ class Session:
                 tag = step.tag
                 lines.append(f"C:\\SETCLOCK {step.clock}")
                 lines.append(f"{job.program} {step.line} > C:\\OUT\\O{tag}.TXT")
-                lines += [f"IF ERRORLEVEL {s} ECHO {s} > C:\\OUT\\S{tag}.{s}" for s in STATUSES]
+                lines += status_lines(tag)
                 lines.append(f"IF EXIST {job.data_name} COPY {job.data_name} C:\\OUT\\D{tag}.TXT > NUL")
             lines += job.after
             lines.append("CD \\")
@@ -126,8 +137,7 @@ class Session:
             for step in job.steps:
                 tag = step.tag
                 step.output = self.read(f"OUT/O{tag}.TXT")
-                held = [s for s in STATUSES if self.read(f"OUT/S{tag}.{s}")]
-                step.status = max(held) if held else None
+                step.status = noted_status(lambda name: self.read(f"OUT/{name}"), tag)
                 step.data = self.read(f"OUT/D{tag}.TXT")
 
     def read(self, name):

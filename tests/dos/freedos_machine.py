@@ -12,6 +12,8 @@ import struct
 import subprocess
 import tempfile
 
+from dosbox_session import noted_status, status_lines
+
 # On the boot floppy: what the tests do not need goes, to make room.
 UNNEEDED = ("VIM.EXE", "NASM.EXE", "PRIMES.EXE", "DEBUG.COM", "CTMOUSE.EXE")
 UNNEEDED_DIRECTORIES = ("GAMES", "DEMOS")
@@ -21,10 +23,6 @@ AUTOEXEC_START = b"@ECHO OFF\r\nCTTY COM1\r\nSET PATH=A:\\FDOS\r\n"
 AUTOEXEC_END = b"C:\r\nCALL C:\\BOOT.BAT\r\nA:\\QEXIT.COM\r\n"
 # mov al, 0; out 0xf4, al (the debug-exit port ends qemu); int 20h.
 QEXIT = b"\xb0\x00\xe6\xf4\xcd\x20"
-# The exit statuses a run may end with: IF ERRORLEVEL N holds for N or more,
-# so each N has a file of its own and the highest N whose file holds a line
-# is the status.
-STATUSES = (0, 1, 2, 3, 4, 5, 7, 255)
 
 # A hard disk: 20 cylinders of 16 heads and 63 sectors, one FAT partition
 # from sector 63.
@@ -184,8 +182,9 @@ class Machine:
                         f'sector = "{d_unreadable}"\n')
             command += ["-drive", f"if=virtio,driver=raw,file.driver=blkdebug,"
                                   f"file.config={config},file.image.filename={d.path}"]
-        # The debug-exit port makes qemu's status 1; a timeout means a hang
-        # (such as a prompt waiting for a key).
+        # The debug-exit port makes qemu's status 1; a timeout means a hang,
+        # such as "Abort, Retry, Fail?" waiting for a key that never comes:
+        # then the console says which.
         result = subprocess.run(["timeout", str(timeout), *command], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, check=False)
         with open(serial, "rb") as f:
@@ -205,10 +204,9 @@ class Run:
 
     def lines(self):
         out = [f"{self.line} > C:\\OUT\\O{self.tag}.TXT"]
-        out += [f"IF ERRORLEVEL {s} ECHO {s} > C:\\OUT\\S{self.tag}.{s}" for s in STATUSES]
+        out += status_lines(self.tag)
         return out
 
     def collect(self, disk):
         self.output = disk.read(f"OUT\\O{self.tag}.TXT")
-        held = [s for s in STATUSES if disk.read(f"OUT\\S{self.tag}.{s}")]
-        self.status = max(held) if held else None
+        self.status = noted_status(lambda name: disk.read(f"OUT\\{name}"), self.tag)

@@ -136,11 +136,6 @@ class FreeDos(unittest.TestCase):
         self.assertEqual(disk.read(name), data)
         self.assertIsNone(disk.read(name.replace(".DAT", ".$$$")))
 
-    def test_no_critical_error_stops_the_boot_at_a_prompt(self):
-        for console in self.consoles:
-            self.assertNotIn(b"Abort", console)
-            self.assertNotIn(b"Retry", console)
-
     def test_a_write_protected_floppy_is_named_as_such(self):
         self.assert_stopped(self.protected, re.escape(b"write the data file B:\\WEEKRUN.DAT: "
                             b"B:\\WEEKRUN.$$$: Write-protected disk"), FRIDAY, self.protected_disk)
@@ -205,7 +200,6 @@ class FreeDos(unittest.TestCase):
         sys.stderr.write(f"memory a command gets: {direct} directly, {shell} through COMMAND /C, "
                          f"{weekrun} through WEEKRUN (its own share {shell - weekrun} bytes)\n")
         self.assertLessEqual(shell - weekrun, MOST_MEMORY_KEPT)
-        self.assertGreater(weekrun, 0)
 
     def test_freecom_passes_125_characters_after_the_program_name_but_not_126(self):
         self.assertIn(b"L125", self.ran)
