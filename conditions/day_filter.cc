@@ -5,31 +5,31 @@ namespace {
 
 struct Weekday {
   const char* day;
-  const char* not_today;
+  const char* name;
 };
 
 constexpr Weekday kWeekdays[] = {
-    {"mon", "\nNot Monday, continue normal boot\n\n"},
-    {"tue", "\nNot Tuesday, continue normal boot\n\n"},
-    {"wed", "\nNot Wednesday, continue normal boot\n\n"},
-    {"thu", "\nNot Thursday, continue normal boot\n\n"},
-    {"fri", "\nNot Friday, continue normal boot\n\n"},
-    {"sat", "\nNot Saturday, continue normal boot\n\n"},
-    {"sun", "\nNot Sunday, continue normal boot\n\n"},
+    {"mon", "Monday"}, {"tue", "Tuesday"},  {"wed", "Wednesday"}, {"thu", "Thursday"},
+    {"fri", "Friday"}, {"sat", "Saturday"}, {"sun", "Sunday"},
 };
+
+bool is_every_day(const std::string& day) { return day == "all" || day == "any"; }
 
 }  // namespace
 
-Verdict check_day(const std::string& day, const std::string& today) {
-  if (day == "all" || day == "any") return Verdict::go_on();
+std::string_view weekday_name(const std::string& day) {
   for (const Weekday& weekday : kWeekdays) {
-    if (day != weekday.day) continue;
-    if (day == today) return Verdict::go_on();
-    return Verdict::not_due(weekday.not_today);
+    if (day == weekday.day) return weekday.name;
   }
-  return Verdict::rejected(
-      "\n\n Invalid day parameter.  Valid parameters are:"
-      "\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n");
+  return {};
+}
+
+bool is_day_parameter(const std::string& day) {
+  return is_every_day(day) || !weekday_name(day).empty();
+}
+
+bool is_due_on(const std::string& day, const std::string& today) {
+  return is_every_day(day) || day == today;
 }
 
 }  // namespace weekrun

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <string>
-
-#include "common/verdict.h"
+#include <string_view>
 
 namespace weekrun {
 
-// Goes on when `day` names today (or is "all" or "any").
-Verdict check_day(const std::string& day, const std::string& today);
+// Whether `day` is a day parameter: a weekday's three letters, "all" or
+// "any", lower-cased.
+bool is_day_parameter(const std::string& day);
+
+// Whether a line of that day parameter runs on `today` ('mon').
+bool is_due_on(const std::string& day, const std::string& today);
+
+// The weekday's English name, 'Monday' for 'mon'; empty for "all", "any"
+// and anything else.
+std::string_view weekday_name(const std::string& day);
 
 }  // namespace weekrun

@@ -3,14 +3,21 @@
 #include <string>
 
 #include "common/date_fields.h"
-#include "common/verdict.h"
 
 namespace weekrun {
 
-// "0" goes on at every boot, "1" only at the first of the calendar day, as
-// judged against the last counted run this run loaded; "v" answers with the
-// version.
-Verdict check_number(const std::string& number, const DateFields& last_run,
-                     const DateFields& today);
+// What the number parameter asks for.
+enum class BootCount {
+  every_boot,    // "0"
+  first_of_day,  // "1": only the first boot of the calendar day
+  version,       // "v": the version, and nothing run
+};
+
+// Reads "0", "1" or "v"; false for anything else.
+bool read_number(const std::string& number, BootCount& count);
+
+// Whether the last counted run was on the calendar day of `today`: its hour
+// and minute do not count.
+bool ran_on_the_day_of(const DateFields& last_run, const DateFields& today);
 
 }  // namespace weekrun

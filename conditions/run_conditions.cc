@@ -1,18 +1,43 @@
 #include "conditions/run_conditions.h"
 
+#include "common/text.h"
 #include "conditions/day_filter.h"
-#include "conditions/not_time_window.h"
-#include "conditions/number_parameter.h"
 
 namespace weekrun {
 
-Verdict decide_run(const RunParameters& parameters, const ClockSnapshot& snapshot,
-                   const DateFields& last_run) {
-  if (Verdict day = check_day(parameters.day, snapshot.day_name); !day.goes_on()) return day;
-  if (Verdict number = check_number(parameters.number, last_run, snapshot); !number.goes_on()) {
-    return number;
+LineFault read_job_line(const RunParameters& parameters, JobLine& line) {
+  if (!is_day_parameter(parameters.day)) return LineFault::day;
+  line.day = parameters.day;
+  if (!read_number(parameters.number, line.count)) return LineFault::number;
+  if (line.count == BootCount::version) return LineFault::none;
+  switch (read_not_time(parameters, line.range)) {
+    case SwitchFault::none:
+      return LineFault::none;
+    case SwitchFault::malformed:
+      return LineFault::not_time_switch;
+    case SwitchFault::not_digits:
+      return LineFault::time_digits;
+    case SwitchFault::out_of_range:
+      return LineFault::time_range;
   }
-  return check_not_time(parameters, snapshot);
+  return LineFault::not_time_switch;
+}
+
+Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run) {
+  Decision decision;
+  decision.weekday = weekday_name(line.day);
+  if (!is_due_on(line.day, now.day_name)) {
+    decision.rule = Decision::Rule::wrong_day;
+  } else if (line.count == BootCount::version) {
+    decision.rule = Decision::Rule::version;
+  } else if (line.count == BootCount::first_of_day && ran_on_the_day_of(last_run, now)) {
+    decision.rule = Decision::Rule::booted_earlier;
+  } else if (line.range &&
+             restricts(*line.range, decimal_value(now.hour) * 100 + decimal_value(now.minute))) {
+    decision.rule = Decision::Rule::inside_range;
+    decision.range = *line.range;
+  }
+  return decision;
 }
 
 }  // namespace weekrun

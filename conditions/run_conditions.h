@@ -1,15 +1,53 @@
 #pragma once
 
-#include "common/clock_snapshot.h"
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "common/date_fields.h"
 #include "common/run_parameters.h"
-#include "common/verdict.h"
+#include "conditions/not_time_window.h"
+#include "conditions/number_parameter.h"
 
 namespace weekrun {
 
-// The three conditions in their order: the day, the number parameter, the
-// not-time window. The first that stops decides.
-Verdict decide_run(const RunParameters& parameters, const ClockSnapshot& snapshot,
-                   const DateFields& last_run);
+// A job's line as the rules read it.
+struct JobLine {
+  std::string day;  // a weekday's three letters, "all" or "any"
+  BootCount count = BootCount::every_boot;
+  std::optional<NotTimeRange> range;  // none for "/none"
+};
+
+// The first wrong parameter of a line, in the order day, number, switch.
+enum class LineFault {
+  none,
+  day,
+  number,
+  not_time_switch,  // the switch's layout
+  time_digits,      // a time's character that is no digit
+  time_range,       // an hour or a minute out of range
+};
+
+// Judges every parameter, whatever today is. A version query's switch is
+// never looked at, as no run of it ever reaches the hours.
+LineFault read_job_line(const RunParameters& parameters, JobLine& line);
+
+// Which rule decided a boot, with the values its texts are made from.
+struct Decision {
+  enum class Rule {
+    run,             // every condition holds
+    wrong_day,       // not the named weekday: `weekday`
+    version,         // the version query, on a day it names
+    booted_earlier,  // once a day, and the last counted run was today
+    inside_range,    // strictly inside `range`: nothing is written
+  };
+  Rule rule = Rule::run;
+  std::string_view weekday;  // 'Monday': the day the line names, if one
+  NotTimeRange range;
+};
+
+// The conditions in their order: the day, the number parameter, the
+// not-time range. The first that stops decides.
+Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run);
 
 }  // namespace weekrun

@@ -1,60 +1,106 @@
 #include "driver/check.h"
 
+#include "common/clock_snapshot.h"
 #include "common/run_parameters.h"
+#include "conditions/condition_texts.h"
 #include "conditions/day_filter.h"
-#include "conditions/not_time_window.h"
-#include "conditions/number_parameter.h"
+#include "conditions/next_run.h"
 #include "conditions/run_conditions.h"
 #include "conditions/year_check.h"
 #include "driver/banner.h"
 #include "driver/clock_reading.h"
+#include "driver/record_steps.h"
 #include "record/boot_record.h"
-#include "record/data_file.h"
-#include "record/file_names.h"
+#include "record/boot_record_lock.h"
 
 namespace weekrun {
 namespace {
 
-constexpr const char* kDayNames[][2] = {
-    {"mon", "Mondays"}, {"tue", "Tuesdays"},  {"wed", "Wednesdays"}, {"thu", "Thursdays"},
-    {"fri", "Fridays"}, {"sat", "Saturdays"}, {"sun", "Sundays"},
-};
+constexpr int kExitWorks = 0;
+
+// A record's fields are anybody's bytes: none may steer the terminal.
+std::string visible(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xf];
+    }
+  }
+  return shown;
+}
+
+// 'mon jan 04 2027 07:30'
+std::string moment(const DateFields& t) {
+  return visible(t.day_name) + ' ' + visible(t.month) + ' ' + visible(t.date) + ' ' +
+         visible(t.year) + ' ' + visible(t.hour) + ':' + visible(t.minute);
+}
+
+std::string hh_mm(long hhmm) {
+  const auto two = [](long n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); };
+  return two(hhmm / 100) + ":" + two(hhmm % 100);
+}
 
 std::string on_which_days(const std::string& day) {
-  for (const auto& name : kDayNames) {
-    if (day == name[0]) return std::string("on ") + name[1];
-  }
-  return "every day";
+  const std::string_view name = weekday_name(day);
+  return name.empty() ? std::string("every day") : "on " + std::string(name) + "s";
 }
 
-std::string hh_mm(std::string_view hhmm) {
-  return std::string(hhmm.substr(0, 2)) + ":" + std::string(hhmm.substr(2, 2));
-}
-
-// The switch has been judged valid: "/none" or "/nHHMM-HHMM".
-std::string at_which_hours(const std::string& not_time) {
-  if (not_time == "/none") return "at any hour";
-  const std::string_view first = std::string_view(not_time).substr(2, 4);
-  const std::string_view second = std::string_view(not_time).substr(7, 4);
-  if (first == second) return "at any hour (the range is empty)";
-  std::string hours = "but not after " + hh_mm(first) + " and before " + hh_mm(second);
-  if (first > second) hours += ", across midnight";
+std::string at_which_hours(const std::optional<NotTimeRange>& range) {
+  if (!range) return "at any hour";
+  if (range->start == range->end) return "at any hour (the range is empty)";
+  std::string hours = "but not after " + hh_mm(range->start) + " and before " + hh_mm(range->end);
+  if (range->start > range->end) hours += ", across midnight";
   return hours;
 }
 
-// "Not Monday" from the day filter's own text.
-std::string reason_of(const Verdict& decided, const BootRecord& last_run) {
-  switch (decided.outcome()) {
-    case Verdict::Outcome::not_due:
-      if (decided.text().find("booted earlier") != std::string::npos) {
-        return "booted earlier today at " + last_run.hour + ":" + last_run.minute;
-      }
-      return decided.text().substr(1, decided.text().find(',') - 1);
-    case Verdict::Outcome::restricted:
+std::string meaning_of(const JobLine& line, const std::string& command_line) {
+  if (line.count == BootCount::version) {
+    return "Prints the version " + on_which_days(line.day) + " and runs nothing.\n";
+  }
+  std::string meaning = command_line.empty() ? std::string("Is a condition (no command is given)")
+                                             : "Runs \"" + command_line + "\"";
+  meaning += " " + on_which_days(line.day) + ", ";
+  meaning +=
+      line.count == BootCount::first_of_day ? "on the first boot of the day, " : "at every boot, ";
+  meaning += at_which_hours(line.range) + ".\n";
+  if (command_line.empty()) {
+    meaning += "It ends with 0 when the job is due and with 1 when it is not.\n";
+  }
+  return meaning;
+}
+
+std::string last_run_line(const ReachedRecord& reached) {
+  const BootRecord& r = reached.record;
+  const bool none = !reached.found ||
+                    (r.day_name + r.date + r.month + r.hour + r.minute + r.year).empty() ||
+                    format_boot_record(r, "\n") == format_boot_record(default_record(), "\n");
+  if (none) return "No run is counted yet.\n";
+  return "The last counted run: " + moment(r) + ".\n";
+}
+
+std::string why_not(const Decision& decided, const DateFields& last_run) {
+  switch (decided.rule) {
+    case Decision::Rule::wrong_day:
+      return "Not " + std::string(decided.weekday);
+    case Decision::Rule::booted_earlier:
+      return "booted earlier today at " + visible(last_run.hour) + ":" + visible(last_run.minute);
+    case Decision::Rule::inside_range:
       return "inside the hours it must not run";
     default:
-      return "";
+      return {};
   }
+}
+
+// A failure's one-line reason without the blank lines around it.
+std::string one_line(std::string reason) {
+  while (!reason.empty() && (reason.front() == '\n' || reason.front() == ' ')) reason.erase(0, 1);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  return reason;
 }
 
 }  // namespace
@@ -73,67 +119,59 @@ int check_line(Platform& platform, const Invocation& invocation) {
     typed = next == std::string::npos ? std::string() : typed->substr(next);
   }
   const RunParameters parameters = build_run_parameters(arguments, typed, /*first=*/2);
-  // Every parameter is judged, whatever today is: as on a day it names.
-  if (const Verdict day = check_day(parameters.day, parameters.day); !day.goes_on()) {
-    platform.print(day.text());
+  JobLine line;
+  if (const Verdict wrong = verdict_of(read_job_line(parameters, line)); !wrong.goes_on()) {
+    platform.print(wrong.text());
     return kExitStopped;
   }
-  if (const Verdict number = check_number(parameters.number, {}, {});
-      number.outcome() == Verdict::Outcome::rejected && parameters.number != "v") {
-    platform.print(number.text());
-    return kExitStopped;
-  }
-  ClockSnapshot snapshot;
-  if (const Verdict v = take_clock_snapshot(platform, snapshot); !v.goes_on()) {
+  LocalTime now;
+  if (const Verdict v = read_local_time(platform, now); !v.goes_on()) {
     platform.print(v.text());
     return v.exit_status();
   }
-  if (const Verdict v = check_not_time(parameters, snapshot);
-      v.outcome() == Verdict::Outcome::rejected) {
-    platform.print(v.text());
-    return kExitStopped;
+  const ClockSnapshot snapshot = snapshot_of(now);
+  platform.print(meaning_of(line, parameters.command_line));
+
+  const std::string boot_now = "A boot now (" + snapshot.time_line.substr(0, 16) + ")";
+  if (!check_year(snapshot).goes_on()) {
+    platform.print(boot_now +
+                   " would not run it: the computer's clock has an incorrect year, before "
+                   "1991.\n");
+    return kExitWorks;
+  }
+  // The boot's own steps, each judged and none taken.
+  JudgedSteps steps(platform);
+  ReachedRecord reached;
+  Verdict reaching = reach_record(platform, steps, arguments[0], reached);
+  if (reaching.goes_on()) platform.print(last_run_line(reached));
+  const Decision decided = decide_run(line, snapshot, reached.record);
+  if (reaching.goes_on()) {
+    reaching = write_decision(steps, reached, snapshot, decided);
+  }
+  if (!reaching.goes_on()) {
+    platform.print(boot_now + " would fail: " + one_line(reaching.text()) + "\n");
+    return kExitFailed;
   }
 
-  std::string meaning = parameters.command_line.empty()
-                            ? std::string("Runs nothing (no command is given)")
-                            : "Runs \"" + parameters.command_line + "\"";
-  meaning += " " + on_which_days(parameters.day) + ", ";
-  meaning += parameters.number == "1" ? "on the first boot of the day, " : "at every boot, ";
-  meaning += at_which_hours(parameters.not_time) + ".\n";
-  if (parameters.number == "v") {
-    meaning = "Prints the version " + on_which_days(parameters.day) + " and runs nothing.\n";
+  switch (decided.rule) {
+    case Decision::Rule::run:
+      platform.print(boot_now + (parameters.command_line.empty() ? " would end with 0: it is due.\n"
+                                                                 : " would run it.\n"));
+      return kExitWorks;
+    case Decision::Rule::version:
+      platform.print(boot_now + " would print the version and run nothing.\n");
+      return kExitWorks;
+    default:
+      break;
   }
-  platform.print(meaning);
-
-  const std::string now = "A boot now (" + snapshot.time_line.substr(0, 16) + ")";
-  if (const Verdict year = check_year(snapshot); !year.goes_on()) {
-    platform.print(now + " would stop: the computer's clock has an incorrect year.\n");
-    return 0;
+  platform.print(boot_now +
+                 (parameters.command_line.empty() ? " would end with 1: " : " would not run it: ") +
+                 why_not(decided, reached.record) + ".\n");
+  if (const std::optional<LocalTime> next = next_run(line, now, reached.record)) {
+    platform.print("The next boot that would run it: the first at or after " +
+                   moment(snapshot_of(*next)) + ".\n");
   }
-  // The record as a boot would read it, read and nothing more.
-  const std::string own_path = platform.own_path(arguments[0]);
-  DataFile data_file{data_file_path_for(own_path, platform.traits()), {}};
-  BootRecord last_run;
-  bool found = false;
-  Verdict read = own_path.empty() ? Verdict::failed("its own file cannot be told")
-                                  : locate_data_file(platform, own_path, data_file);
-  if (read.goes_on()) read = peek_boot_record(platform, data_file, last_run, found);
-  if (!read.goes_on()) {
-    std::string reason = read.text();
-    while (!reason.empty() && (reason.front() == '\n' || reason.front() == ' ')) reason.erase(0, 1);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-    platform.print(now + " would fail: " + reason + "\n");
-    return 0;
-  }
-  const Verdict decided = decide_run(parameters, snapshot, last_run);
-  if (decided.outcome() == Verdict::Outcome::rejected) {  // the line is valid: the version query
-    platform.print(now + " would print the version and run nothing.\n");
-  } else if (decided.goes_on()) {
-    platform.print(now + " would run it" + (found ? "" : " (no boot is counted yet)") + ".\n");
-  } else {
-    platform.print(now + " would not run it: " + reason_of(decided, last_run) + ".\n");
-  }
-  return 0;
+  return kExitWorks;
 }
 
 bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status) {

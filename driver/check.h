@@ -16,10 +16,12 @@ constexpr char kVersionOption[] = "--version";
 bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status);
 
 // `weekrun --check day number /n_time-time [program...]`: judges every
-// parameter whatever today is, says what the line means and what a boot
-// now would do and why, from the data file's last counted run. Creates,
-// writes and locks nothing and runs nothing. 0 for a valid line; 1, with
-// the texts a run prints, for a wrong one.
+// parameter whatever today is, says what the line means, the last counted
+// run, what a boot now would do and why (from the boot's own steps, each
+// judged and none taken), and when a boot would next run it. Creates,
+// writes and locks nothing and runs nothing. 0 when a boot now would work;
+// 1, with the texts a run prints, for a wrong line; 255 when a boot now
+// would fail.
 int check_line(Platform& platform, const Invocation& invocation);
 
 // `weekrun --version`: the version, touching nothing; 0.

@@ -4,8 +4,7 @@
 
 namespace weekrun {
 
-Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
-  LocalTime now;
+Verdict read_local_time(Platform& platform, LocalTime& now) {
   const Status read = platform.read_clock(now);
   if (!read.is_ok()) return Verdict::failed(halt_text("read the computer's clock", read));
   if (!is_in_range(now)) {
@@ -13,8 +12,14 @@ Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
         "\n\n    The computer's clock gave a date and time out of range."
         "  Program WEEKRUN halted. \n\n");
   }
-  snapshot = snapshot_of(now);
   return Verdict::go_on();
+}
+
+Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
+  LocalTime now;
+  Verdict read = read_local_time(platform, now);
+  if (read.goes_on()) snapshot = snapshot_of(now);
+  return read;
 }
 
 }  // namespace weekrun

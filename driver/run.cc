@@ -1,17 +1,16 @@
 #include "driver/run.h"
 
-#include "common/halt_text.h"
 #include "common/run_parameters.h"
+#include "conditions/condition_texts.h"
 #include "conditions/run_conditions.h"
 #include "conditions/year_check.h"
 #include "driver/banner.h"
 #include "driver/check.h"
 #include "driver/clock_reading.h"
+#include "driver/record_steps.h"
 #include "launch/command_launcher.h"
 #include "record/boot_record.h"
 #include "record/boot_record_lock.h"
-#include "record/data_file.h"
-#include "record/file_names.h"
 
 namespace weekrun {
 namespace {
@@ -41,9 +40,11 @@ int run(Platform& platform, const Invocation& invocation) {
   const std::vector<std::string>& arguments = invocation.arguments;
   if (int status = 0; answers_inquiry(platform, invocation, status)) return status;
   print_banner(platform);
+  // A line that is mistyped can never run its command: a failure, and no
+  // boot counted.
   if (arguments.size() < 4) {
     print_usage(platform);
-    return kExitStopped;
+    return kExitFailed;
   }
   ClockSnapshot snapshot;
   if (const Verdict v = take_clock_snapshot(platform, snapshot); ends(platform, v)) {
@@ -51,48 +52,34 @@ int run(Platform& platform, const Invocation& invocation) {
   }
   const RunParameters parameters =
       build_run_parameters(arguments, invocation.typed_command, /*first=*/1);
-  const std::string own_path = platform.own_path(arguments[0]);
-  DataFile data_file{data_file_path_for(own_path, platform.traits()), {}};
   platform.print(snapshot.time_line);
   print_echo_line(platform, parameters);
   if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();
-  // Without its own file it has no data file to trust, nor a program to
-  // keep it from.
-  if (own_path.empty()) {
-    platform.print(
-        halt_text("find this program's own file", "the system does not say which it is"));
-    return kExitFailed;
+  JobLine line;
+  if (const Verdict v = verdict_of(read_job_line(parameters, line)); ends(platform, v)) {
+    return v.exit_status();
   }
 
   // Output stays buffered while the lock is held: a stalled reader of it
   // must not hold up the next run.
-  BootRecordLock lock(platform);
-  if (const Verdict v = lock.acquire(data_file); ends(platform, v)) return v.exit_status();
-  if (const Verdict v = locate_data_file(platform, own_path, data_file); ends(platform, v)) {
+  TakenSteps steps(platform);
+  ReachedRecord reached;
+  if (const Verdict v = reach_record(platform, steps, arguments[0], reached); ends(platform, v)) {
     return v.exit_status();
   }
-  if (const Verdict v = lock.acquire_target(data_file); ends(platform, v)) return v.exit_status();
-  BootRecord record;
-  if (const Verdict v = load_boot_record(platform, data_file, record); ends(platform, v)) {
+  const Decision decided = decide_run(line, snapshot, reached.record);
+  if (const Verdict v = write_decision(steps, reached, snapshot, decided); ends(platform, v)) {
     return v.exit_status();
   }
-  const Verdict decided = decide_run(parameters, snapshot, record);
-  // A run inside the not-time range writes nothing: a later boot that day
-  // still counts as the first.
-  if (decided.outcome() != Verdict::Outcome::restricted) {
-    if (const Verdict v = save_boot_record(platform, data_file, snapshot, record);
-        ends(platform, v)) {
-      return v.exit_status();
-    }
-  }
-  lock.release();
-  if (ends(platform, decided)) return decided.exit_status();
+  steps.release();
+  if (const Verdict v = verdict_of(decided); ends(platform, v)) return v.exit_status();
 
   std::unique_ptr<RunningCommand> command;
-  if (const Verdict v = launch_command(platform, parameters.command_line,
-                                       give_back_of(platform, data_file, record), command);
+  if (const Verdict v =
+          launch_command(platform, parameters.command_line,
+                         give_back_of(platform, reached.data_file, reached.record), command);
       !v.goes_on()) {
-    give_the_day_back(platform, data_file, record);
+    give_the_day_back(platform, reached.data_file, reached.record);
     platform.print(v.text());
     return v.exit_status();
   }

@@ -46,5 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (asked && (platform.writes != 0 || !platform.lock_opens.empty())) __builtin_trap();
   if (platform.commands.size() > 1) __builtin_trap();
+  // A failure that launched nothing (a mistyped line among them) counts no
+  // boot.
+  if (status == 255 && platform.commands.empty() &&
+      platform.files["/opt/boot/WEEKRUN.DAT"] != "fri\n31\nmay\n17\n02\n1991\n") {
+    __builtin_trap();
+  }
   return 0;
 }

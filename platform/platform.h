@@ -59,6 +59,12 @@ struct FileInfo {
   std::string link_target;  // a link's content, as written
 };
 
+// What may_access asks of a name.
+enum class Access {
+  read,            // open the file for reading
+  change_entries,  // make, rename and remove entries in the directory
+};
+
 // What a new file gets besides its content.
 struct FileMode {
   std::optional<std::uint32_t> permissions;  // the 0777 bits; the system's usual ones if empty
@@ -160,6 +166,12 @@ class Platform : public Console {
   // on the way, so that a ".." after it is the one the system takes.
   [[nodiscard]] virtual Status physical_directory(const std::string& directory,
                                                   std::string& physical) = 0;
+
+  // Whether this account could do `access` at `path` now, asked without
+  // doing it: ok, or the system's reason, the same a real try would meet (a
+  // read-only file system included). ok where the system cannot tell
+  // beforehand; the run then meets the failure itself.
+  [[nodiscard]] virtual Status may_access(const std::string& path, Access access) = 0;
 
   // Opens a lock file, creating it readable and writable by its owner alone;
   // follows no link and never waits. not_regular when it is not a file.

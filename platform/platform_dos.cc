@@ -285,6 +285,9 @@ class DosPlatform final : public Platform {
     return Status::ok();
   }
 
+  // DOS cannot tell beforehand; a read-only disk shows at the write.
+  Status may_access(const std::string&, Access) override { return Status::ok(); }
+
   Status open_lock(const std::string&, std::unique_ptr<LockFile>& lock) override {
     lock = std::make_unique<NoLock>();
     return Status::ok();

@@ -400,6 +400,15 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
+  // The kernel's own judgement, with the account's effective rights: a
+  // directory needs write and search to take new entries.
+  Status may_access(const std::string& path, Access access) override {
+    const int mode = access == Access::read ? R_OK : W_OK | X_OK;
+    const int flags = getuid() == geteuid() && getgid() == getegid() ? 0 : AT_EACCESS;
+    return faccessat(AT_FDCWD, path.c_str(), mode, flags) == 0 ? Status::ok()
+                                                               : failure_or_missing(errno);
+  }
+
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // An existing lock opens where the directory cannot be written (a

@@ -451,6 +451,10 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
+  // Telling beforehand would mean judging the token against every access
+  // list on the way; the run reports what it meets.
+  Status may_access(const std::string&, Access) override { return Status::ok(); }
+
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&

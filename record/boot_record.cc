@@ -9,9 +9,6 @@
 namespace weekrun {
 namespace {
 
-// "day" and "mot" are no weekday or month, so this never equals a real date.
-BootRecord default_record() { return {{"day", "00", "mot", "00", "00", "1991"}}; }
-
 bool is_white_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -32,6 +29,8 @@ bool is_complete_record(std::string_view content) {
 }
 
 }  // namespace
+
+BootRecord default_record() { return {{"day", "00", "mot", "00", "00", "1991"}}; }
 
 BootRecord parse_boot_record(std::string_view text) {
   BootRecord record;
@@ -90,9 +89,22 @@ Verdict peek_boot_record(Platform& platform, const DataFile& data_file, BootReco
   std::string content;
   const Status read = platform.read_file(data_file.target, kReadBound, content);
   found = read.is_ok();
-  if (found) record = parse_boot_record(content);
-  if (read.is_ok() || read.code() == Status::Code::missing) return Verdict::go_on();
-  return Verdict::failed(halt_text("read the data file " + data_file.path, read));
+  if (found) {
+    record = parse_boot_record(content);
+    return Verdict::go_on();
+  }
+  if (read.code() != Status::Code::missing) {
+    return Verdict::failed(halt_text("read the data file " + data_file.path, read));
+  }
+  record = default_record();
+  return judge_save(platform, data_file);
+}
+
+Verdict judge_save(Platform& platform, const DataFile& data_file) {
+  if (Status judged = judge_replacement(platform, data_file.target); !judged.is_ok()) {
+    return write_failure(data_file, judged);
+  }
+  return Verdict::go_on();
 }
 
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,

@@ -16,6 +16,10 @@ namespace weekrun {
 // loaded.
 struct BootRecord : DateFields {};
 
+// What a first run writes: "day" and "mot" are no weekday or month, so it
+// never equals a real date, and it counts no run.
+BootRecord default_record();
+
 // A token longer than this is cut; a real field has at most four characters.
 constexpr std::size_t kTokenBound = 64;
 // Only the start of the data file is read, so any file costs the same.
@@ -31,9 +35,13 @@ std::string format_boot_record(const DateFields& record, std::string_view line_e
 // goes on with the not-found notice to print.
 Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record);
 // Reads the record and writes nothing, whatever it finds: `found` is false
-// where there is no data file.
+// where there is no data file. Where load_boot_record would create it, the
+// creation is judged, and fails as the load would.
 Verdict peek_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record,
                          bool& found);
+// Whether save_boot_record could write, asked without writing: its failure
+// where it could not.
+Verdict judge_save(Platform& platform, const DataFile& data_file);
 // Writes the snapshot; should it stand in place although the write failed
 // (its directory could not be synced), the loaded record is put back.
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,

@@ -2,6 +2,7 @@
 
 #include "common/halt_text.h"
 #include "record/file_names.h"
+#include "record/path_parts.h"
 #include "record/trust.h"
 
 namespace weekrun {
@@ -15,6 +16,11 @@ bool is_private(const FileInfo& info) {
   return !info.permissions || (*info.permissions & 077) == 0;
 }
 
+constexpr char kForeign[] = "a file that belongs to another user";
+constexpr char kNotReplaceable[] = "others can open it, and it cannot be replaced: ";
+
+std::string what_of(const DataFile& data_file) { return "lock the data file " + data_file.path; }
+
 }  // namespace
 
 Verdict BootRecordLock::acquire(const DataFile& data_file) {
@@ -25,13 +31,24 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
     return Verdict::failed(
         halt_text("read the data file " + data_file.path, "its name is too long for the system"));
   }
-  return lock_beside(data_file.path, "lock the data file " + data_file.path, beside_name_);
+  return lock_beside(data_file.path, what_of(data_file), beside_name_);
 }
 
 Verdict BootRecordLock::acquire_target(const DataFile& data_file) {
   // A name the links reached is one the system takes.
   if (data_file.target == data_file.path) return Verdict::go_on();
-  return lock_beside(data_file.target, "lock the data file " + data_file.path, beside_record_);
+  return lock_beside(data_file.target, what_of(data_file), beside_record_);
+}
+
+Verdict BootRecordLock::judge(const DataFile& data_file) {
+  // There acquire fails at once, touching nothing.
+  if (!name_fits(data_file.path, platform_.traits())) return acquire(data_file);
+  return judge_beside(data_file.path, what_of(data_file));
+}
+
+Verdict BootRecordLock::judge_target(const DataFile& data_file) {
+  if (data_file.target == data_file.path) return Verdict::go_on();
+  return judge_beside(data_file.target, what_of(data_file));
 }
 
 Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& what,
@@ -55,13 +72,12 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
     status = platform_.open_lock(name, lock);
     if (!status.is_ok()) return failed(status.reason());
     if (!is_trusted_owner(traits, lock->info().owner)) {
-      return failed("a file that belongs to another user");
+      return failed(kForeign);
     }
     if (!is_private(lock->info())) {
       lock.reset();
       status = make_private(name);
-      if (!status.is_ok())
-        return failed("others can open it, and it cannot be replaced: " + status.reason());
+      if (!status.is_ok()) return failed(kNotReplaceable + status.reason());
       continue;
     }
     while ((status = lock->try_lock()).code() == Status::Code::busy) {
@@ -85,6 +101,45 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
     return Verdict::go_on();
   }
   return failed("other runs kept replacing it");
+}
+
+// What lock_beside would meet at `name`, asked without opening it: a lock
+// that is missing or must be replaced needs a directory that takes new
+// entries, one that stays must open. A lock held by another run now would
+// only make the run wait.
+Verdict BootRecordLock::judge_beside(const std::string& file, const std::string& what) {
+  const std::string name = lock_name_for(file, platform_.traits());
+  const auto failed = [&](const std::string& detail) {
+    return Verdict::failed(halt_text(what, name + ": " + detail));
+  };
+  FileInfo info;
+  if (Status status = platform_.inspect(name, info); !status.is_ok()) {
+    return failed(status.reason());
+  }
+  const std::string directory = directory_of(name, platform_.traits().separators);
+  switch (info.kind) {
+    case FileInfo::Kind::missing:
+      if (Status status = platform_.may_access(directory, Access::change_entries);
+          !status.is_ok()) {
+        return failed(status.reason());
+      }
+      return Verdict::go_on();
+    case FileInfo::Kind::regular:
+      break;
+    default:
+      return failed("not a regular file");
+  }
+  if (!is_trusted_owner(platform_.traits(), info.owner)) return failed(kForeign);
+  if (!is_private(info)) {
+    if (Status status = platform_.may_access(directory, Access::change_entries); !status.is_ok()) {
+      return failed(kNotReplaceable + status.reason());
+    }
+    return Verdict::go_on();
+  }
+  if (Status status = platform_.may_access(name, Access::read); !status.is_ok()) {
+    return failed(status.reason());
+  }
+  return Verdict::go_on();
 }
 
 // A fresh lock, made exclusively and readable by its owner alone, renamed

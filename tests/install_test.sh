@@ -14,7 +14,7 @@ set +e
 out=$("$prefix/bin/weekrun" --help)
 status=$?
 set -e
-[ "$status" = 1 ] || { echo "weekrun --help ended with $status"; exit 1; }
+[ "$status" = 255 ] || { echo "weekrun --help ended with $status"; exit 1; }
 grep -q "Insufficient number of parameters" <<<"$out"
 [ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "usage run wrote a data file"; exit 1; }
 

@@ -57,14 +57,14 @@ class Dos(unittest.TestCase):
 
         cls.stops = []
         for line, ending, status in (
-                ("MON 1", b"time they ran.", 1),
-                ("XYZ 0 /none ECHO x", crlf(b"\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n"), 1),
+                ("MON 1", b"time they ran.", 255),
+                ("XYZ 0 /none ECHO x", crlf(b"\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n"), 255),
                 ("TUE 0 /none ECHO x", crlf(b"\nNot Tuesday, continue normal boot\n\n"), 1),
-                ("MON 2 /none ECHO x", crlf(b"\n 0 or 1 \n\n"), 1),
+                ("MON 2 /none ECHO x", crlf(b"\n 0 or 1 \n\n"), 255),
                 ("MON V /none ECHO x", crlf(b"\n    Dated 18 June 1991\n"), 1),
-                ("MON 0 /x0900-1400 ECHO x", crlf(b"\n\n Invalid NOT-TIME Switch.  A valid not-time switch must" + TIME_TAIL + b"\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n"), 1),
-                ("MON 0 /n2500-0100 ECHO x", crlf(b"\n\n Invalid TIME parameter.  A valid parameter must" + TIME_TAIL + b"\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n"), 1),
-                ("MON 0 /n09a0-1400 ECHO x", crlf(b"\n\n Invalid TIME parameter.  A valid parameter must" + TIME_TAIL + b"\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n"), 1)):
+                ("MON 0 /x0900-1400 ECHO x", crlf(b"\n\n Invalid NOT-TIME Switch.  A valid not-time switch must" + TIME_TAIL + b"\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n"), 255),
+                ("MON 0 /n2500-0100 ECHO x", crlf(b"\n\n Invalid TIME parameter.  A valid parameter must" + TIME_TAIL + b"\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n"), 255),
+                ("MON 0 /n09a0-1400 ECHO x", crlf(b"\n\n Invalid TIME parameter.  A valid parameter must" + TIME_TAIL + b"\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n"), 255)):
             job = s.job(f"STOP{len(cls.stops)}", files={"WEEKRUN.DAT": FRIDAY})
             cls.stops.append((job.run(MONDAY_0815, line), ending, status))
         cls.old_clock = s.job("YEAR", files={"WEEKRUN.DAT": FRIDAY})
@@ -141,6 +141,8 @@ class Dos(unittest.TestCase):
                 self.assertTrue(step.output.endswith(ending), step.output)
                 self.assertEqual(step.status, status)
                 self.assertNotIn(b"\r\nx\r\n", step.output)  # nothing ran
+                if status == 255:  # a mistyped line counts no boot
+                    self.assertEqual(step.data, FRIDAY)
         old = self.old_clock.steps[0]
         self.assertEqual(old.output, heading(b"mon dec 31 23:59:00 1990", b"all,0,/none,ECHO x") + crlf(
             b"\n\n    Your computer's clock has an incorrect year."

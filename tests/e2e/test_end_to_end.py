@@ -66,7 +66,7 @@ class ClockAndDataFile(Workspace):
         program = self.copy()
         for parameters in ([], ["mon"], ["mon", "1"], ["--help"]):
             out, status = self.run_at(program, parameters, MONDAY_0815)
-            self.assertEqual(status, 1)
+            self.assertEqual(status, 255)
             self.assertTrue(out.startswith(BANNER + b"\nInsufficient number of parameters. \n\n"))
             self.assertTrue(out.endswith(b"keep track of the last\ntime they ran."))
         self.assertEqual(os.listdir(self.dir), ["weekrun"])
@@ -343,7 +343,7 @@ class Launch(Workspace):
                 parameters = ["all", "0", "/none"]
                 parameters[position] = parameter
                 _, status = self.run_at(program, parameters, MONDAY_0815)
-                self.assertIn(status, (0, 1))
+                self.assertIn(status, (0, 1, 255))
 
 
 if __name__ == "__main__":

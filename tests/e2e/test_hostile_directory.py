@@ -468,25 +468,42 @@ class CheckAndVersion(Hostile):
         self.write("weekrun.DAT", TODAY)
         os.chmod(self.dir, 0o755)
         line = ["--check", "tue", "1", "/n0900-1400", *self.command()]
-        expected = (b'Runs "echo ran >> ' + self.marker.encode() + b'" on Tuesdays, on the first '
-                    b"boot of the day, but not after 09:00 and before 14:00.\n"
-                    b"A boot now (mon jun 03 08:15) would not run it: Not Tuesday.\n")
+        meaning = (b'Runs "echo ran >> ' + self.marker.encode() + b'" on Tuesdays, on the first '
+                   b"boot of the day, but not after 09:00 and before 14:00.\n")
+        # Another account cannot make the lock in root's directory: its
+        # boot would fail there, and its check says so.
+        cannot_lock = (b"A boot now (mon jun 03 08:15) would fail: Cannot lock the data file "
+                       + self.data.encode() + b": " + self.data.encode()
+                       + b".lock: Permission denied.  Program WEEKRUN halted.\n")
+        said = {
+            "root": ((meaning + b"The last counted run: mon jun 03 1991 08:15.\n"
+                      b"A boot now (mon jun 03 08:15) would not run it: Not Tuesday.\n"
+                      b"The next boot that would run it: the first at or after tue jun 04 1991 "
+                      b"00:00.\n", 0),
+                     b"would end with 1: booted earlier today at 08:15.\n"
+                     b"The next boot that would run it: the first at or after tue jun 04 1991 "
+                     b"00:00.\n"),
+            "another user": ((meaning + cannot_lock, 255), cannot_lock),
+        }
         for user in ("root", "another user"):
             with self.subTest(user):
                 if user != "root":
                     self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+                env = {"LD_PRELOAD": ""} if user != "root" else None
                 before = state(self.dir)
-                out, status = self.run_at(self.program, line, MONDAY, env={"LD_PRELOAD": ""}
-                                          if user != "root" else None)
-                self.assertEqual((out, status), (expected, 0))
-                out, status = self.run_at(self.program, ["--check", "mon", "1", "/none"], MONDAY,
-                                          env={"LD_PRELOAD": ""} if user != "root" else None)
-                self.assertEqual(status, 0)
-                self.assertTrue(out.endswith(b"would not run it: booted earlier today at 08:15.\n"),
-                                out)
-                out, status = self.run_at(self.program, ["--version"], MONDAY,
-                                          env={"LD_PRELOAD": ""} if user != "root" else None)
+                out, status = self.run_at(self.program, line, MONDAY, env=env)
+                self.assertEqual((out, status), said[user][0])
+                out, status = self.run_at(self.program, ["--check", "all", "1", "/none"], MONDAY,
+                                          env=env)
+                self.assertEqual(status, said[user][0][1])
+                self.assertTrue(out.endswith(said[user][1]), out)
+                # What the check foresaw is what a boot meets.
+                out, status = self.run_at(self.program, ["tue", "1", "/none"], MONDAY, env=env)
+                self.assertEqual(status, 1 if user == "root" else 255, out)
+                out, status = self.run_at(self.program, ["--version"], MONDAY, env=env)
                 self.assertEqual((out, status), (b"WEEKRUN version 1.02\n", 0))
+                if user == "root":
+                    before = state(self.dir)
                 self.assertEqual(state(self.dir), before)
                 self.assertEqual(self.launches(), 0)
 

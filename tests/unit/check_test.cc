@@ -14,6 +14,7 @@ using testing::kFriday;
 
 constexpr char kOwnPath[] = "/opt/boot/WEEKRUN.EXE";
 constexpr char kDataFile[] = "/opt/boot/WEEKRUN.DAT";
+constexpr char kLockFile[] = "/opt/boot/WEEKRUN.DAT.lock";
 
 struct Checked {
   std::string output;
@@ -46,45 +47,66 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
        15,
        kFriday,
        "Runs \"scan /home\" on Mondays, on the first boot of the day, but not after 09:00 and "
-       "before 14:00.\nA boot now (mon jun 03 08:15) would run it.\n"},
+       "before 14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot now (mon jun 03 "
+       "08:15) would run it.\n"},
       {{"MON", "1", "/N0900-1400", "scan"},
        10,
        20,
        kFriday,
        "Runs \"scan\" on Mondays, on the first boot of the day, but not after 09:00 and before "
-       "14:00.\nA boot now (mon jun 03 10:20) would not run it: inside the hours it must not "
-       "run.\n"},
+       "14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot now (mon jun 03 10:20) would "
+       "not run it: inside the hours it must not run.\nThe next boot that would run it: the "
+       "first at or after mon jun 03 1991 14:00.\n"},
       {{"tue", "0", "/none", "x"},
        8,
        15,
        kFriday,
-       "Runs \"x\" on Tuesdays, at every boot, at any hour.\nA boot now (mon jun 03 08:15) would "
-       "not run it: Not Tuesday.\n"},
-      {{"all", "1", "/none", "x"},
+       "Runs \"x\" on Tuesdays, at every boot, at any hour.\nThe last counted run: fri may 31 "
+       "1991 17:02.\nA boot now (mon jun 03 08:15) would not run it: Not Tuesday.\nThe next "
+       "boot that would run it: the first at or after tue jun 04 1991 00:00.\n"},
+      {{"all", "1", "/n0000-0630", "x"},
        10,
        20,
        kToday,
-       "Runs \"x\" every day, on the first boot of the day, at any hour.\nA boot now (mon jun 03 "
-       "10:20) would not run it: booted earlier today at 08:15.\n"},
+       "Runs \"x\" every day, on the first boot of the day, but not after 00:00 and before "
+       "06:30.\nThe last counted run: mon jun 03 1991 08:15.\nA boot now (mon jun 03 10:20) "
+       "would not run it: booted earlier today at 08:15.\nThe next boot that would run it: the "
+       "first at or after tue jun 04 1991 00:00.\n"},
       {{"any", "0", "/n2200-0700"},
        23,
        0,
        nullptr,
-       "Runs nothing (no command is given) every day, at every boot, but not after 22:00 and "
-       "before 07:00, across midnight.\nA boot now (mon jun 03 23:00) would not run it: inside "
-       "the hours it must not run.\n"},
+       "Is a condition (no command is given) every day, at every boot, but not after 22:00 and "
+       "before 07:00, across midnight.\nIt ends with 0 when the job is due and with 1 when it "
+       "is not.\nNo run is counted yet.\nA boot now (mon jun 03 23:00) would end with 1: inside "
+       "the hours it must not run.\nThe next boot that would run it: the first at or after tue "
+       "jun 04 1991 07:00.\n"},
+      {{"mon", "0", "/none"},
+       8,
+       15,
+       "day\n00\nmot\n00\n00\n1991\n",
+       "Is a condition (no command is given) on Mondays, at every boot, at any hour.\nIt ends "
+       "with 0 when the job is due and with 1 when it is not.\nNo run is counted yet.\nA boot "
+       "now (mon jun 03 08:15) would end with 0: it is due.\n"},
       {{"all", "0", "/n1200-1200", "x"},
        12,
        30,
        nullptr,
-       "Runs \"x\" every day, at every boot, at any hour (the range is empty).\nA boot now (mon "
-       "jun 03 12:30) would run it (no boot is counted yet).\n"},
+       "Runs \"x\" every day, at every boot, at any hour (the range is empty).\nNo run is "
+       "counted yet.\nA boot now (mon jun 03 12:30) would run it.\n"},
       {{"mon", "v", "/none"},
        8,
        15,
        kFriday,
-       "Prints the version on Mondays and runs nothing.\nA boot now (mon jun 03 08:15) would "
-       "print the version and run nothing.\n"},
+       "Prints the version on Mondays and runs nothing.\nThe last counted run: fri may 31 1991 "
+       "17:02.\nA boot now (mon jun 03 08:15) would print the version and run nothing.\n"},
+      // Anybody's bytes in a record reach the terminal made visible.
+      {{"all", "0", "/none", "x"},
+       8,
+       15,
+       "mon\n03\njun\n\x1b]0;x\x07\n\x1b[2J\x9b\n1991\n",
+       "Runs \"x\" every day, at every boot, at any hour.\nThe last counted run: mon jun 03 1991 "
+       "\\x1b]0;x\\x07:\\x1b[2J\\x9b.\nA boot now (mon jun 03 08:15) would run it.\n"},
   };
   for (const auto& c : cases) {
     Checked checked;
@@ -103,14 +125,9 @@ TEST(CheckLine, AWrongParameterGetsTheTextARunPrintsWhateverTheDay) {
     std::vector<std::string> line;
     const char* text;
   } cases[] = {
-      {{"tuesday", "2", "/none"},  // a Tuesday line, judged on a Monday
-       "\n\n Invalid num parameter.  Valid parameters are:\n 0 or 1 \n\n"},
-      {{"xyz", "1", "/none"},
-       "\n\n Invalid day parameter.  Valid parameters are:\n ALL, ANY, MON, TUE, WED, THU, FRI, "
-       "SAT, SUN \n\n"},
-      {{"fri", "1", "/n0900+1400"},
-       "\n\n Invalid NOT-TIME Switch.  A valid not-time switch must\n start with a `/n', followed "
-       "by two, four digit times\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n"},
+      {{"tuesday", "2", "/none"}, testing::kInvalidNumber},  // a Tuesday line, on a Monday
+      {{"xyz", "1", "/none"}, testing::kInvalidDay},
+      {{"fri", "1", "/n0900+1400"}, testing::kInvalidSwitch},
   };
   for (const auto& c : cases) {
     Checked checked;
@@ -121,11 +138,210 @@ TEST(CheckLine, AWrongParameterGetsTheTextARunPrintsWhateverTheDay) {
   }
 }
 
+TEST(CheckLine, TooFewParametersGetTheUsage) {
+  Checked checked;
+  check(checked, {"mon", "1"}, 8, 15, kFriday);
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.output.rfind("\nInsufficient number of parameters. \n\n", 0), 0u);
+  EXPECT_EQ(checked.platform.files[kDataFile], kFriday);
+}
+
+TEST(CheckLine, AClockBefore1991IsAReasonSaidPlainly) {
+  Checked checked;
+  checked.platform.files[kOwnPath] = "";
+  checked.platform.files[kDataFile] = kFriday;
+  checked.platform.clock = {1990, 6, 4, 8, 15, 0, 1};
+  const int status = run(checked.platform, {{kOwnPath, "--check", "all", "0", "/none", "x"}, {}});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(checked.platform.output,
+            "Runs \"x\" every day, at every boot, at any hour.\nA boot now (mon jun 04 08:15) "
+            "would not run it: the computer's clock has an incorrect year, before 1991.\n");
+}
+
+// What lies where a boot looks, one thing each, as the tests below combine
+// them.
+struct State {
+  const char* name;
+  void (*set_up)(FakePlatform&);
+};
+
+const State kRecords[] = {
+    {"no record", [](FakePlatform& p) { p.files.erase(kDataFile); }},
+    {"today's record",
+     [](FakePlatform& p) { p.files[kDataFile] = "mon\n03\njun\n08\n15\n1991\n"; }},
+    {"an earlier day's record", [](FakePlatform& p) { p.files[kDataFile] = kFriday; }},
+    {"an odd record", [](FakePlatform& p) { p.files[kDataFile] = "garbage\n"; }},
+    {"a directory for a record",
+     [](FakePlatform& p) {
+       p.files.erase(kDataFile);
+       p.others[kDataFile] = FileInfo::Kind::directory;
+     }},
+    {"another user's record",
+     [](FakePlatform& p) {
+       p.files[kDataFile] = kFriday;
+       p.file_owners[kDataFile] = 54321;
+     }},
+};
+const State kLocks[] = {
+    {"no lock", nullptr},
+    {"its own lock",
+     [](FakePlatform& p) {
+       p.files[kLockFile] = "";
+       p.file_owners[kLockFile] = p.user_id;
+       p.permissions[kLockFile] = 0600;
+     }},
+    {"a lock others can open",
+     [](FakePlatform& p) {
+       p.files[kLockFile] = "";
+       p.file_owners[kLockFile] = p.user_id;
+       p.permissions[kLockFile] = 0644;
+     }},
+    {"another user's lock",
+     [](FakePlatform& p) {
+       p.files[kLockFile] = "";
+       p.file_owners[kLockFile] = 54321;
+       p.permissions[kLockFile] = 0600;
+     }},
+    {"a lock it cannot open",
+     [](FakePlatform& p) {
+       p.files[kLockFile] = "";
+       p.permissions[kLockFile] = 0600;
+       p.unopenable[kLockFile] = "Permission denied";
+     }},
+};
+const State kDirectories[] = {
+    {"a writable directory", nullptr},
+    {"a directory it cannot write",
+     [](FakePlatform& p) { p.unchangeable["/opt/boot"] = "Permission denied"; }},
+    {"a read-only file system",
+     [](FakePlatform& p) { p.unchangeable["/opt/boot"] = "Read-only file system"; }},
+};
+
+// The one-line reason of a failure, as --check quotes it.
+std::string reason_in(const std::string& output) {
+  const std::size_t start = output.rfind("Cannot ");
+  if (start == std::string::npos) return "(none)";
+  const std::size_t end = output.find("halted.", start);
+  return output.substr(start, end + 7 - start);
+}
+
+TEST(CheckLine, PredictsWhatABootInTheSameStateThenDoes) {
+  const struct {
+    std::vector<std::string> line;
+    int hour, minute;
+  } lines[] = {
+      {{"all", "1", "/none", "x"}, 10, 20},        // runs, or booted earlier
+      {{"mon", "0", "/n0900-1400", "x"}, 10, 20},  // inside the range: writes no record
+      {{"tue", "0", "/none", "x"}, 10, 20},        // the wrong day
+  };
+  for (std::uint64_t user : {0, 1000}) {
+    for (const State& record : kRecords) {
+      for (const State& lock : kLocks) {
+        for (const State& directory : kDirectories) {
+          for (const auto& line : lines) {
+            const std::string state = std::string(record.name) + ", " + lock.name + ", " +
+                                      directory.name + ", user " + std::to_string(user) + ": " +
+                                      line.line[0] + " " + line.line[1] + " " + line.line[2];
+            const auto prepare = [&](FakePlatform& p) {
+              p.user_id = user;
+              p.files[kOwnPath] = "";
+              p.clock = {1991, 6, 3, line.hour, line.minute, 0, 1};
+              p.files[kDataFile] = kFriday;
+              for (const State* s : {&record, &lock, &directory}) {
+                if (s->set_up) s->set_up(p);
+              }
+            };
+            FakePlatform checked;
+            prepare(checked);
+            const auto files_before = checked.files;
+            std::vector<std::string> words = line.line;
+            words.insert(words.begin(), {kOwnPath, "--check"});
+            const int check_status = run(checked, {words, std::nullopt});
+            EXPECT_EQ(checked.files, files_before) << state;
+            EXPECT_EQ(checked.writes, 0) << state;
+            EXPECT_TRUE(checked.lock_opens.empty()) << state;
+
+            FakePlatform booted;
+            prepare(booted);
+            words.erase(words.begin() + 1);
+            const int boot_status = run(booted, {words, std::nullopt});
+            const bool failed = boot_status == 255;
+            EXPECT_EQ(check_status, failed ? 255 : 0) << state << "\n" << checked.output;
+            EXPECT_EQ(checked.output.find(" would run it.") != std::string::npos,
+                      !booted.commands.empty())
+                << state << "\n"
+                << checked.output;
+            if (failed) {
+              EXPECT_EQ(reason_in(checked.output), reason_in(booted.output)) << state;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CheckLine, ANextRunItNamesRunsAndTheMinuteBeforeDoesNot) {
+  const struct {
+    std::vector<std::string> line;
+    LocalTime now;
+    const char* file;
+    LocalTime next;
+    const char* said;
+  } cases[] = {
+      {{"all", "0", "/n2200-0700", "x"},
+       {1991, 6, 3, 23, 0, 0, 1},
+       kFriday,
+       {1991, 6, 4, 7, 0, 0, 2},
+       "tue jun 04 1991 07:00"},
+      {{"all", "1", "/none", "x"},
+       {1991, 6, 3, 10, 20, 0, 1},
+       "mon\n03\njun\n08\n15\n1991\n",
+       {1991, 6, 4, 0, 0, 0, 2},
+       "tue jun 04 1991 00:00"},
+      {{"thu", "1", "/n2359-0800", "x"},
+       {1991, 6, 3, 10, 20, 0, 1},
+       kFriday,
+       {1991, 6, 6, 8, 0, 0, 4},
+       "thu jun 06 1991 08:00"},
+  };
+  for (const auto& c : cases) {
+    const auto boot_at = [&](LocalTime t) {
+      FakePlatform p;
+      p.files[kOwnPath] = "";
+      p.files[kDataFile] = c.file;
+      p.clock = t;
+      std::vector<std::string> words = c.line;
+      words.insert(words.begin(), kOwnPath);
+      (void)run(p, {words, std::nullopt});
+      return p.commands.size();
+    };
+    FakePlatform checked;
+    checked.files[kOwnPath] = "";
+    checked.files[kDataFile] = c.file;
+    checked.clock = c.now;
+    std::vector<std::string> words = c.line;
+    words.insert(words.begin(), {kOwnPath, "--check"});
+    EXPECT_EQ(run(checked, {words, std::nullopt}), 0);
+    LocalTime before = c.next;
+    if (before.minute > 0) {
+      --before.minute;
+    } else {
+      before = {c.next.year, c.next.month, c.next.day - 1, 23, 59, 0, (c.next.weekday + 6) % 7};
+    }
+    const std::string next_line =
+        std::string("The next boot that would run it: the first at or after ") + c.said + ".\n";
+    EXPECT_NE(checked.output.find(next_line), std::string::npos) << checked.output;
+    EXPECT_EQ(boot_at(c.next), 1u) << next_line;
+    EXPECT_EQ(boot_at(before), 0u) << next_line;
+  }
+}
+
 TEST(CheckLine, ADataFileThatCannotBeReadIsSaidAndNothingElseHappens) {
   Checked checked;
   checked.platform.unreadable[kDataFile] = "Permission denied";
   check(checked, {"all", "0", "/none", "x"}, 8, 15, kFriday);
-  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.status, 255);
   EXPECT_EQ(checked.output,
             "Runs \"x\" every day, at every boot, at any hour.\nA boot now (mon jun 03 08:15) "
             "would fail: Cannot read the data file /opt/boot/WEEKRUN.DAT: Permission denied.  "

@@ -25,5 +25,15 @@ TEST(TakeClockSnapshot, AClockThatCannotBeReadStopsTheRun) {
   EXPECT_NE(out_of_range.text().find("out of range"), std::string::npos);
 }
 
+TEST(TakeClockSnapshot, GivesTheTimeItWasMadeFrom) {
+  FakePlatform platform;
+  ClockSnapshot snapshot;
+  LocalTime now;
+  ASSERT_TRUE(take_clock_snapshot(platform, snapshot).goes_on());
+  EXPECT_EQ(snapshot.time_line, "mon jun 03 08:15:42 1991\n");
+  ASSERT_TRUE(read_local_time(platform, now).goes_on());
+  EXPECT_EQ(snapshot_of(now).time_line, snapshot.time_line);
+}
+
 }  // namespace
 }  // namespace weekrun

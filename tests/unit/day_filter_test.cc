@@ -5,39 +5,38 @@
 namespace weekrun {
 namespace {
 
-using Outcome = Verdict::Outcome;
+TEST(DayFilter, ADayParameterIsAWeekdayAllOrAnyInLowerCase) {
+  for (const char* day : {"mon", "tue", "wed", "thu", "fri", "sat", "sun", "all", "any"}) {
+    EXPECT_TRUE(is_day_parameter(day)) << day;
+  }
+  // Compared after lower-casing only, whole.
+  for (const char* other : {"xyz", "", "Mon", "mo", "monday", "--check", "-check", "check"}) {
+    EXPECT_FALSE(is_day_parameter(other)) << other;
+  }
+}
 
-constexpr char kInvalid[] =
-    "\n\n Invalid day parameter.  Valid parameters are:"
-    "\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n";
-
-TEST(CheckDay, GoesOnOnlyOnTheNamedDay) {
+TEST(DayFilter, ALineIsDueOnlyOnTheDayItNames) {
   const struct {
     const char* day;
     const char* today;
-    Verdict::Outcome outcome;
-    const char* text;
+    bool due;
   } cases[] = {
-      {"all", "sun", Outcome::go_on, ""},
-      {"any", "wed", Outcome::go_on, ""},
-      {"tue", "tue", Outcome::go_on, ""},
-      {"mon", "sun", Outcome::not_due, "\nNot Monday, continue normal boot\n\n"},
-      {"tue", "mon", Outcome::not_due, "\nNot Tuesday, continue normal boot\n\n"},
-      {"wed", "mon", Outcome::not_due, "\nNot Wednesday, continue normal boot\n\n"},
-      {"thu", "mon", Outcome::not_due, "\nNot Thursday, continue normal boot\n\n"},
-      {"fri", "mon", Outcome::not_due, "\nNot Friday, continue normal boot\n\n"},
-      {"sat", "mon", Outcome::not_due, "\nNot Saturday, continue normal boot\n\n"},
-      {"sun", "mon", Outcome::not_due, "\nNot Sunday, continue normal boot\n\n"},
-      {"xyz", "mon", Outcome::rejected, kInvalid},
-      {"", "mon", Outcome::rejected, kInvalid},
-      {"Mon", "mon", Outcome::rejected, kInvalid},  // compared after lower-casing only
-      {"mo", "mon", Outcome::rejected, kInvalid},
+      {"all", "sun", true},  {"any", "wed", true},  {"tue", "tue", true},
+      {"mon", "sun", false}, {"tue", "mon", false}, {"sun", "sat", false},
   };
-  for (const auto& c : cases) {
-    const Verdict verdict = check_day(c.day, c.today);
-    EXPECT_EQ(verdict.outcome(), c.outcome) << c.day << " on " << c.today;
-    EXPECT_EQ(verdict.text(), c.text) << c.day << " on " << c.today;
-  }
+  for (const auto& c : cases) EXPECT_EQ(is_due_on(c.day, c.today), c.due) << c.day << c.today;
+}
+
+TEST(DayFilter, NamesEachWeekdayAndNothingElse) {
+  const struct {
+    const char* day;
+    const char* name;
+  } cases[] = {
+      {"mon", "Monday"}, {"tue", "Tuesday"},  {"wed", "Wednesday"}, {"thu", "Thursday"},
+      {"fri", "Friday"}, {"sat", "Saturday"}, {"sun", "Sunday"},    {"all", ""},
+      {"any", ""},       {"Mon", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(weekday_name(c.day), c.name) << c.day;
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ class FakePlatform : public Platform {
   std::uint64_t user_id = 0;
   std::map<std::string, std::string> unreadable;  // path to reason
   std::map<std::string, std::string> unwritable;  // a file that cannot be replaced: path to reason
+  // A directory that takes no new entries, nor gives any up (not writable
+  // by this account, or on a read-only file system): path to reason.
+  std::map<std::string, std::string> unchangeable;
+  // A file this account cannot open: path to reason.
+  std::map<std::string, std::string> unopenable;
   // A step that fails: "create P", "write P", "sync P", "close P", "rename P"
   // (onto P), "sync-directory D", "remove P", to the reason.
   std::map<std::string, std::string> failing;
@@ -160,6 +165,7 @@ class FakePlatform : public Platform {
   Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
     if (Status s = fault("create", path); !s.is_ok()) return s;
+    if (Status s = changeable(path); !s.is_ok()) return s;
     if (files.count(path) || links.count(path) || others.count(path) || directories.count(path)) {
       return Status::failed("File exists");
     }
@@ -172,6 +178,7 @@ class FakePlatform : public Platform {
 
   Status remove_file(const std::string& path) override {
     if (Status s = fault("remove", path); !s.is_ok()) return s;
+    if (Status s = changeable(path); !s.is_ok() && exists(path)) return s;
     if (directories.count(path)) return Status::failed("Is a directory");
     if (auto other = others.find(path); other != others.end()) {
       if (other->second == FileInfo::Kind::directory) return Status::failed("Is a directory");
@@ -186,6 +193,7 @@ class FakePlatform : public Platform {
 
   Status rename_file(const std::string& from, const std::string& to) override {
     if (Status s = fault("rename", to); !s.is_ok()) return s;
+    if (Status s = changeable(to); !s.is_ok()) return s;
     if (auto bad = unwritable.find(to); bad != unwritable.end()) {
       return Status::failed(bad->second);
     }
@@ -213,11 +221,27 @@ class FakePlatform : public Platform {
     return fault("sync-directory", directory);
   }
 
+  Status may_access(const std::string& path, Access access) override {
+    const auto& refusing = access == Access::read ? unopenable : unchangeable;
+    if (auto bad = refusing.find(path); bad != refusing.end()) return Status::failed(bad->second);
+    const auto other = others.find(path);
+    const bool directory = directories.count(path) || is_implied_directory(path) ||
+                           (other != others.end() && other->second == FileInfo::Kind::directory);
+    if (access == Access::change_entries && !directory) {
+      return Status::missing("No such file or directory");
+    }
+    return Status::ok();
+  }
+
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
     lock_opens.push_back(path);
     if (links.count(path)) return Status::not_regular();
     if (others.count(path) || directories.count(path)) return Status::not_regular();
+    if (auto bad = unopenable.find(path); bad != unopenable.end()) {
+      return Status::failed(bad->second);
+    }
     if (!files.count(path)) {
+      if (Status s = changeable(path); !s.is_ok()) return s;
       files[path] = "";
       file_owners[path] = user_id;
       permissions[path] = 0600;
@@ -311,6 +335,17 @@ class FakePlatform : public Platform {
     FakePlatform& platform_;
     std::string line_;
   };
+
+  // The directory a new, renamed or removed entry at `path` lies in.
+  Status changeable(const std::string& path) const {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+    auto bad = unchangeable.find(slash == std::string::npos ? "." : directory);
+    return bad == unchangeable.end() ? Status::ok() : Status::failed(bad->second);
+  }
+  bool exists(const std::string& path) const {
+    return files.count(path) || links.count(path) || others.count(path);
+  }
 
   Status fault(const std::string& step, const std::string& path) {
     auto bad = failing.find(step + " " + path);

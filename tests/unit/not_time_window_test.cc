@@ -2,30 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "texts.h"
-
 namespace weekrun {
 namespace {
 
-using testing::kRestricted;
-using Outcome = Verdict::Outcome;
+// Whether a boot at hour:minute falls inside the switch's range; the
+// switch is valid.
+bool restricted_at(const std::string& typed_switch, int hour, int minute) {
+  std::optional<NotTimeRange> range;
+  const SwitchFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
+  EXPECT_EQ(fault, SwitchFault::none) << typed_switch;
+  return range && restricts(*range, hour * 100L + minute);
+}
 
-constexpr char kNotTime[] =
-    "\n\n Invalid NOT-TIME Switch.  A valid not-time switch must"
-    "\n start with a `/n', followed by two, four digit times"
-    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
-constexpr char kTime[] =
-    "\n\n Invalid TIME parameter.  A valid parameter must"
-    "\n start with a `/n', followed by two, four digit times"
-    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
-constexpr char kDigit[] =
-    "\n\n Invalid TIME parameter.  A valid parameter must"
-    "\n start with a `/n', followed by two, four digit times"
-    "\n kin military time, seperated by a dash, eg., `/n0900-1400'\n\n";
-
-Verdict check(const std::string& typed_switch, int hour, int minute) {
-  const RunParameters parameters = build_run_parameters({"mon", "1", typed_switch});
-  return check_not_time(parameters, snapshot_of({1991, 6, 3, hour, minute, 30, 1}));
+SwitchFault fault_of(const std::string& typed_switch) {
+  std::optional<NotTimeRange> range;
+  const SwitchFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
+  EXPECT_EQ(range.has_value(), fault == SwitchFault::none && typed_switch != "/none");
+  return fault;
 }
 
 TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
@@ -71,18 +64,18 @@ TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
       {"/n2359-0000", 0, 0, false},
   };
   for (const auto& c : cases) {
-    const Verdict v = check(c.typed, c.hour, c.minute);
-    const std::string at =
-        std::string(c.typed) + " at " + std::to_string(c.hour) + ":" + std::to_string(c.minute);
-    EXPECT_EQ(v.outcome(), c.restricted ? Outcome::restricted : Outcome::go_on) << at;
-    EXPECT_EQ(v.text(), c.restricted ? kRestricted : "") << at;
+    EXPECT_EQ(restricted_at(c.typed, c.hour, c.minute), c.restricted)
+        << c.typed << " at " << c.hour << ":" << c.minute;
   }
 }
 
-TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
+TEST(CheckNotTime, TellsEachKindOfMalformedSwitch) {
+  constexpr SwitchFault kNotTime = SwitchFault::malformed;
+  constexpr SwitchFault kDigit = SwitchFault::not_digits;
+  constexpr SwitchFault kTime = SwitchFault::out_of_range;
   const struct {
     const char* typed;
-    const char* printed;
+    SwitchFault fault;
   } cases[] = {
       {"/none2", kNotTime},
       {"/n900-1400", kNotTime},
@@ -109,13 +102,7 @@ TEST(CheckNotTime, RejectsMalformedSwitchesWithTheirTexts) {
       {"/n2400-0100", kTime},
       {"/n0060-0100", kTime},
   };
-  for (const auto& c : cases) {
-    for (int hour : {0, 10, 23}) {
-      const Verdict v = check(c.typed, hour, 20);
-      EXPECT_EQ(v.outcome(), Outcome::rejected) << c.typed;
-      EXPECT_EQ(v.text(), c.printed) << c.typed;
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(fault_of(c.typed), c.fault) << c.typed;
 }
 
 TEST(IsDigitText, AcceptsOneDecimalDigit) {

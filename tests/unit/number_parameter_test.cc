@@ -1,62 +1,52 @@
 #include "conditions/number_parameter.h"
 
-#include "common/clock_snapshot.h"
-
 #include <gtest/gtest.h>
 
-#include "texts.h"
+#include "common/clock_snapshot.h"
 
 namespace weekrun {
 namespace {
 
-using testing::kBootedEarlier;
-using Outcome = Verdict::Outcome;
-
-TEST(CheckNumber, JudgesTheFirstBootOfTheCalendarDay) {
-  const ClockSnapshot today = snapshot_of({1991, 6, 3, 10, 20, 0, 1});
-  const DateFields earlier_today{"mon", "03", "jun", "08", "15", "1991"};
+TEST(NumberParameter, ReadsZeroOneAndTheVersionQueryOnly) {
   const struct {
-    const char* name;
     const char* number;
-    DateFields record;
-    Verdict::Outcome outcome;
-    const char* text;
+    bool valid;
+    BootCount count;
   } cases[] = {
-      {"zero ignores boots", "0", earlier_today, Outcome::go_on, ""},
-      {"same day", "1", earlier_today, Outcome::not_due, kBootedEarlier},
-      {"same day, other time",
-       "1",
-       {"mon", "03", "jun", "23", "59", "1991"},
-       Outcome::not_due,
-       kBootedEarlier},
-      {"day before", "1", {"fri", "31", "may", "17", "02", "1991"}, Outcome::go_on, ""},
-      {"same date, other month", "1", {"fri", "03", "may", "08", "15", "1991"}, Outcome::go_on, ""},
-      {"same date, other year", "1", {"mon", "03", "jun", "08", "15", "1996"}, Outcome::go_on, ""},
-      {"same date, other weekday",
-       "1",
-       {"tue", "03", "jun", "08", "15", "1991"},
-       Outcome::go_on,
-       ""},
-      {"default record", "1", {"day", "00", "mot", "00", "00", "1991"}, Outcome::go_on, ""},
-      {"empty record", "1", {}, Outcome::go_on, ""},
-      {"version", "v", earlier_today, Outcome::rejected,
-       "\n\n    This is version 1.02 of WEEKRUN\n\n    Dated 18 June 1991\n"},
-      {"invalid",
-       "2",
-       {},
-       Outcome::rejected,
-       "\n\n Invalid num parameter.  Valid parameters are:\n 0 or 1 \n\n"},
-      {"empty",
-       "",
-       {},
-       Outcome::rejected,
-       "\n\n Invalid num parameter.  Valid parameters are:\n 0 or 1 \n\n"},
+      {"0", true, BootCount::every_boot},
+      {"1", true, BootCount::first_of_day},
+      {"v", true, BootCount::version},
+      {"2", false, {}},
+      {"", false, {}},
+      {"V", false, {}},
+      {"01", false, {}},
   };
   for (const auto& c : cases) {
-    const Verdict verdict = check_number(c.number, c.record, today);
-    EXPECT_EQ(verdict.outcome(), c.outcome) << c.name;
-    EXPECT_EQ(verdict.text(), c.text) << c.name;
+    BootCount count = BootCount::every_boot;
+    EXPECT_EQ(read_number(c.number, count), c.valid) << c.number;
+    if (c.valid) {
+      EXPECT_EQ(count, c.count) << c.number;
+    }
   }
+}
+
+TEST(NumberParameter, TheSameCalendarDayWhateverTheHour) {
+  const ClockSnapshot today = snapshot_of({1991, 6, 3, 10, 20, 0, 1});
+  const struct {
+    const char* name;
+    DateFields record;
+    bool same_day;
+  } cases[] = {
+      {"earlier today", {"mon", "03", "jun", "08", "15", "1991"}, true},
+      {"later today", {"mon", "03", "jun", "23", "59", "1991"}, true},
+      {"day before", {"fri", "31", "may", "17", "02", "1991"}, false},
+      {"other month", {"fri", "03", "may", "08", "15", "1991"}, false},
+      {"other year", {"mon", "03", "jun", "08", "15", "1996"}, false},
+      {"other weekday", {"tue", "03", "jun", "08", "15", "1991"}, false},
+      {"default record", {"day", "00", "mot", "00", "00", "1991"}, false},
+      {"empty record", {}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ran_on_the_day_of(c.record, today), c.same_day) << c.name;
 }
 
 }  // namespace

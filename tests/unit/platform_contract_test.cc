@@ -78,6 +78,7 @@ class FakeWorld : public World {
   }
   bool make_unreadable(const std::string& name) override {
     fake_.unreadable[path(name)] = "Permission denied";
+    fake_.unopenable[path(name)] = "Permission denied";
     return true;
   }
   bool is_posix() const override { return true; }
@@ -215,6 +216,31 @@ TEST_P(PlatformContract, AFileThatCannotBeReadIsNoMissingFile) {
   const Status read = platform().read_file(world().path("record"), 64, content);
   EXPECT_EQ(read.code(), Code::failed);
   EXPECT_FALSE(read.reason().empty());
+}
+
+// A check asks instead of doing: the answer must be what doing would meet.
+TEST_P(PlatformContract, AskingForAccessAgreesWithDoingAndChangesNothing) {
+  world().make_directory("jobs");
+  const std::string jobs = world().path("jobs");
+  EXPECT_TRUE(platform().may_access(jobs, Access::change_entries).is_ok());
+  world().write("record", "fri\n");
+  EXPECT_TRUE(platform().may_access(world().path("record"), Access::read).is_ok());
+  FileInfo info;
+  ASSERT_TRUE(platform().inspect(world().path("record"), info).is_ok());
+  EXPECT_EQ(info.kind, Kind::regular);
+  ASSERT_TRUE(platform().inspect(jobs + "/x", info).is_ok());
+  EXPECT_EQ(info.kind, Kind::missing) << "asking made nothing";
+  std::unique_ptr<WritableFile> file;
+  EXPECT_TRUE(platform().create_file(jobs + "/x", {}, file).is_ok());
+  file.reset();
+
+  if (world().is_posix()) {
+    EXPECT_FALSE(platform().may_access(world().path("nowhere"), Access::change_entries).is_ok());
+  }
+  if (!world().make_unreadable("record")) GTEST_SKIP() << "this process reads any file";
+  const Status asked = platform().may_access(world().path("record"), Access::read);
+  EXPECT_FALSE(asked.is_ok());
+  EXPECT_EQ(asked.reason(), "Permission denied");
 }
 
 TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {

@@ -84,7 +84,7 @@ TEST(Run, FewerThanThreeParametersPrintTheUsageOnly) {
     boot.platform.clock_failure = "must not be read";
     const std::vector<std::string> all{"mon", "1", "/none"};
     boot.run({all.begin(), all.begin() + count});
-    EXPECT_EQ(boot.status, 1);
+    EXPECT_EQ(boot.status, 255);
     EXPECT_EQ(boot.platform.output, std::string(kBanner) + kUsage);
     EXPECT_EQ(boot.file(), kFriday);
     EXPECT_EQ(boot.platform.writes, 0);
@@ -94,7 +94,7 @@ TEST(Run, FewerThanThreeParametersPrintTheUsageOnly) {
 
 TEST(Run, AnEmptyArgumentVectorPrintsTheUsage) {
   FakePlatform platform;
-  EXPECT_EQ(run(platform, {{}, std::nullopt}), 1);
+  EXPECT_EQ(run(platform, {{}, std::nullopt}), 255);
   EXPECT_NE(platform.output.find("Insufficient number"), std::string::npos);
 }
 
@@ -193,11 +193,11 @@ TEST(Run, EachStopHasTheStatusOfItsKind) {
        {"mon", "1", "/none", "x"},
        1},
       {"restricted", nullptr, {"mon", "0", "/n0800-0900", "x"}, 1},
-      {"invalid day", nullptr, {"someday", "0", "/none", "x"}, 1},
-      {"invalid number", nullptr, {"mon", "2", "/none", "x"}, 1},
+      {"invalid day", nullptr, {"someday", "0", "/none", "x"}, 255},
+      {"invalid number", nullptr, {"mon", "2", "/none", "x"}, 255},
       {"version", nullptr, {"mon", "v", "/none", "x"}, 1},
-      {"invalid switch", nullptr, {"mon", "0", "/x", "x"}, 1},
-      {"invalid time", nullptr, {"mon", "0", "/n2500-0100", "x"}, 1},
+      {"invalid switch", nullptr, {"mon", "0", "/x", "x"}, 255},
+      {"invalid time", nullptr, {"mon", "0", "/n2500-0100", "x"}, 255},
       {"year before 1991",
        [](FakePlatform& p) { p.clock.year = 1990; },
        {"mon", "0", "/none", "x"},
@@ -396,17 +396,14 @@ TEST(Run, ACommandTypedAsOneTextIsLaunchedAndEchoedAsTyped) {
   EXPECT_EQ(boot.platform.commands, std::vector<std::string>{R"("C:\My Tool\t.bat"  "Two Words")"});
 }
 
-TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
+TEST(Run, AStopForTheDayOrTheVersionStillCountsAsTheDaysRun) {
   const struct {
     std::vector<std::string> parameters;
     const char* ending;
   } cases[] = {
       {{"sun", "1", "/none", "x"}, "\nNot Sunday, continue normal boot\n\n"},
       {{"sun", "v", "/none", "x"}, "\nNot Sunday, continue normal boot\n\n"},
-      {{"someday", "1", "/none", "x"}, "Invalid day parameter."},
-      {{"mon", "2", "/none", "x"}, "Invalid num parameter."},
       {{"mon", "V", "junk", "x"}, "\n    Dated 18 June 1991\n"},
-      {{"mon", "0", "/x", "x"}, "Invalid NOT-TIME Switch."},
   };
   for (const auto& c : cases) {
     Boot boot;
@@ -422,6 +419,40 @@ TEST(Run, EveryRejectionAfterTheLoadStillCountsAsTheDaysRun) {
         boot.platform.output.substr(boot.platform.output.size() - std::strlen(kBootedEarlier)),
         kBootedEarlier);
   }
+}
+
+// It can never run its command, so it is a failure a service manager shows,
+// and it uses up nothing: the line once mended runs that very day.
+TEST(Run, AMistypedLineIsAFailureThatCountsNoBoot) {
+  const struct {
+    std::vector<std::string> parameters;
+    const char* echo;
+    const char* text;
+  } cases[] = {
+      {{"someday", "1", "/none", "x"}, "som,1,/none,x\n", testing::kInvalidDay},
+      {{"--CHECK", "mon", "1", "/none", "x"}, "--c,m,1,/none x\n", testing::kInvalidDay},
+      {{"-check", "mon", "1", "/none"}, "-ch,m,1,/none\n", testing::kInvalidDay},
+      // A wrong number is a failure on every day, not only the one named.
+      {{"sun", "2", "/none", "x"}, "sun,2,/none,x\n", testing::kInvalidNumber},
+      {{"mon", "0", "/x", "x"}, "mon,0,/x,x\n", testing::kInvalidSwitch},
+      {{"mon", "1", "/n0800-900", "x"}, "mon,1,/n0800-900,x\n", testing::kInvalidSwitch},
+  };
+  for (const char* file : {static_cast<const char*>(kFriday), static_cast<const char*>(nullptr)}) {
+    for (const auto& c : cases) {
+      Boot boot(file);
+      boot.at(monday(10, 20)).run(c.parameters);
+      EXPECT_EQ(boot.status, 255) << c.text;
+      EXPECT_EQ(boot.platform.output, heading("mon jun 03 10:20:00 1991\n", c.echo) + c.text);
+      EXPECT_EQ(boot.file(), file ? file : "(none)") << c.text;
+      EXPECT_EQ(boot.platform.writes, 0) << c.text;
+      EXPECT_TRUE(boot.platform.lock_opens.empty()) << c.text;
+      EXPECT_TRUE(boot.platform.commands.empty()) << c.text;
+    }
+  }
+  Boot mended;
+  mended.at(monday(10, 20)).run({"mon", "1", "/n0800-900", "x"});
+  mended.at(monday(10, 21)).run({"mon", "1", "/n0800-0900", "x"});
+  EXPECT_EQ(mended.platform.commands, std::vector<std::string>{"x"});
 }
 
 TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {

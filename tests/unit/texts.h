@@ -15,6 +15,17 @@ constexpr char kNotFound[] =
     "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
 constexpr char kBootedEarlier[] = "\n\n System booted earlier today.  Boot continuing\n\n";
 constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
+constexpr char kVersionQuery[] =
+    "\n\n    This is version 1.02 of WEEKRUN\n\n    Dated 18 June 1991\n";
+constexpr char kInvalidDay[] =
+    "\n\n Invalid day parameter.  Valid parameters are:"
+    "\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n";
+constexpr char kInvalidNumber[] =
+    "\n\n Invalid num parameter.  Valid parameters are:\n 0 or 1 \n\n";
+constexpr char kInvalidSwitch[] =
+    "\n\n Invalid NOT-TIME Switch.  A valid not-time switch must"
+    "\n start with a `/n', followed by two, four digit times"
+    "\n in military time, seperated by a dash, eg., `/n0900-1400'\n\n";
 constexpr char kFriday[] = "fri\n31\nmay\n17\n02\n1991\n";
 
 }  // namespace weekrun::testing

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+#include "common/date_fields.h"
+#include "common/local_time.h"
+#include "conditions/run_conditions.h"
+
+namespace weekrun {
+
+// The first minute after `now` at which a boot that finds `last_run`
+// counted would run the line, by the same rules a boot applies; none where
+// no minute of the next eight days would (a version query never runs).
+std::optional<LocalTime> next_run(const JobLine& line, const LocalTime& now,
+                                  const DateFields& last_run);
+
+// The minute after `t`, its weekday and calendar carried along.
+LocalTime minute_after(LocalTime t);
+
+}  // namespace weekrun

@@ -1,0 +1,108 @@
+#include "conditions/next_run.h"
+
+#include <gtest/gtest.h>
+
+#include "common/clock_snapshot.h"
+
+namespace weekrun {
+namespace {
+
+JobLine line_of(const std::vector<std::string>& parameters) {
+  JobLine line;
+  EXPECT_EQ(read_job_line(build_run_parameters(parameters), line), LineFault::none);
+  return line;
+}
+
+std::string text_of(const LocalTime& t) { return snapshot_of(t).time_line; }
+
+TEST(MinuteAfter, CarriesTheHourTheDayTheMonthAndTheYear) {
+  const struct {
+    LocalTime from;
+    const char* after;
+  } cases[] = {
+      {{1991, 6, 3, 8, 15, 42, 1}, "mon jun 03 08:16:00 1991\n"},
+      {{1991, 6, 3, 8, 59, 0, 1}, "mon jun 03 09:00:00 1991\n"},
+      {{1991, 6, 3, 23, 59, 0, 1}, "tue jun 04 00:00:00 1991\n"},
+      {{1991, 6, 30, 23, 59, 0, 0}, "mon jul 01 00:00:00 1991\n"},
+      {{1991, 2, 28, 23, 59, 0, 4}, "fri mar 01 00:00:00 1991\n"},
+      {{1992, 2, 28, 23, 59, 0, 5}, "sat feb 29 00:00:00 1992\n"},
+      {{2000, 2, 28, 23, 59, 0, 1}, "tue feb 29 00:00:00 2000\n"},
+      {{2100, 2, 28, 23, 59, 0, 0}, "mon mar 01 00:00:00 2100\n"},
+      {{2026, 12, 31, 23, 59, 0, 4}, "fri jan 01 00:00:00 2027\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(minute_after(c.from)), c.after);
+}
+
+TEST(NextRun, IsTheFirstMinuteABootWouldRunAndTheOneBeforeItWouldNot) {
+  const DateFields friday{"fri", "31", "may", "17", "02", "1991"};
+  const DateFields earlier_today{"mon", "03", "jun", "08", "15", "1991"};
+  const LocalTime monday_1020{1991, 6, 3, 10, 20, 0, 1};
+  const struct {
+    const char* name;
+    std::vector<std::string> line;
+    LocalTime now;
+    DateFields last_run;
+    const char* next;
+  } cases[] = {
+      {"inside the range",
+       {"mon", "1", "/n0900-1400"},
+       monday_1020,
+       friday,
+       "mon jun 03 14:00:00 1991\n"},
+      {"another day", {"thu", "0", "/none"}, monday_1020, friday, "thu jun 06 00:00:00 1991\n"},
+      {"another day, then the range",
+       {"tue", "0", "/n0000-0700"},
+       monday_1020,
+       friday,
+       "tue jun 04 00:00:00 1991\n"},
+      {"the day used, then the range",
+       {"all", "1", "/n0000-0700"},
+       monday_1020,
+       earlier_today,
+       "tue jun 04 00:00:00 1991\n"},
+      {"the day used, a range at its start",
+       {"all", "1", "/n2359-0700"},
+       monday_1020,
+       earlier_today,
+       "tue jun 04 07:00:00 1991\n"},
+      {"across midnight",
+       {"all", "0", "/n2200-0700"},
+       {1991, 6, 3, 23, 30, 0, 1},
+       friday,
+       "tue jun 04 07:00:00 1991\n"},
+      {"across midnight, after it",
+       {"all", "0", "/n2200-0700"},
+       {1991, 6, 4, 3, 0, 0, 2},
+       friday,
+       "tue jun 04 07:00:00 1991\n"},
+      {"the day used, a week to wait",
+       {"mon", "1", "/none"},
+       monday_1020,
+       earlier_today,
+       "mon jun 10 00:00:00 1991\n"},
+      {"the day used at the year's end",
+       {"all", "1", "/none"},
+       {2026, 12, 31, 7, 30, 0, 4},
+       {"thu", "31", "dec", "07", "30", "2026"},
+       "fri jan 01 00:00:00 2027\n"},
+  };
+  for (const auto& c : cases) {
+    const JobLine line = line_of(c.line);
+    const std::optional<LocalTime> next = next_run(line, c.now, c.last_run);
+    ASSERT_TRUE(next.has_value()) << c.name;
+    EXPECT_EQ(text_of(*next), c.next) << c.name;
+    // The rules themselves agree: that minute runs, none before it does.
+    EXPECT_EQ(decide_run(line, snapshot_of(*next), c.last_run).rule, Decision::Rule::run);
+    for (LocalTime t = minute_after(c.now); text_of(t) != text_of(*next); t = minute_after(t)) {
+      ASSERT_NE(decide_run(line, snapshot_of(t), c.last_run).rule, Decision::Rule::run)
+          << c.name << " at " << text_of(t);
+    }
+  }
+}
+
+TEST(NextRun, AVersionQueryNeverRuns) {
+  EXPECT_FALSE(next_run(line_of({"mon", "v", "/none"}), {1991, 6, 3, 10, 20, 0, 1}, {}));
+}
+
+}  // namespace
+}  // namespace weekrun
