@@ -71,6 +71,49 @@ class ClockAndDataFile(Workspace):
             self.assertTrue(out.endswith(b"keep track of the last\ntime they ran."))
         self.assertEqual(os.listdir(self.dir), ["weekrun"])
 
+    def test_a_mistyped_line_fails_and_counts_no_boot(self):
+        program = self.copy()
+        for line, text in ((["someday", "1", "/none"], b" Invalid day parameter."),
+                           (["--CHECK", "mon", "1", "/none"], b" Invalid day parameter."),
+                           (["mon", "2", "/none"], b" Invalid num parameter."),
+                           (["mon", "1", "/n0800-900"], b" Invalid NOT-TIME Switch.")):
+            with self.subTest(line=line):
+                out, status = self.run_at(program, [*line, *self.command()], MONDAY_0815)
+                self.assertEqual(status, 255)
+                self.assertIn(text, out)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun"], "no data file made")
+                self.write("weekrun.DAT", FRIDAY)
+                out, status = self.run_at(program, [*line, *self.command()], MONDAY_0815)
+                self.assertEqual(status, 255)
+                self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+                os.unlink(self.path("weekrun.DAT"))
+        self.assertEqual(self.launches(), 0)
+
+    def test_the_next_run_a_check_names_is_the_first_minute_a_boot_runs(self):
+        cases = (  # line, record, now, said, that minute and the one before
+            (["all", "0", "/n2200-0700"], FRIDAY, "1991-06-03 23:30:00",
+             b"tue jun 04 1991 07:00", "1991-06-04 07:00:00", "1991-06-04 06:59:00"),
+            (["all", "1", "/none"], record("mon", "03", "jun", "08", "15", "1991"),
+             "1991-06-03 10:20:00", b"tue jun 04 1991 00:00", "1991-06-04 00:00:00",
+             "1991-06-03 23:59:00"),
+            (["thu", "1", "/n2359-0800"], FRIDAY, "1991-06-03 10:20:00",
+             b"thu jun 06 1991 08:00", "1991-06-06 08:00:00", "1991-06-06 07:59:00"),
+        )
+        for line, content, now, said, at, before in cases:
+            with self.subTest(line=line):
+                program = self.copy()
+                self.write("weekrun.DAT", content)
+                out, status = self.run_at(program, ["--check", *line, *self.command()], now)
+                self.assertEqual(status, 0)
+                self.assertTrue(out.endswith(b"The next boot that would run it: the first at or "
+                                             b"after " + said + b".\n"), out)
+                self.run_at(program, [*line, *self.command()], before)
+                self.assertEqual(self.launches(), 0, before)
+                self.write("weekrun.DAT", content)
+                self.run_at(program, [*line, *self.command()], at)
+                self.assertEqual(self.launches(), 1, at)
+                os.unlink(self.marker)
+
     def test_a_year_before_1991_leaves_the_data_file_untouched(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
