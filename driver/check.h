@@ -9,8 +9,9 @@ namespace weekrun {
 // Neither is a day, so no line that runs today means anything else.
 constexpr char kCheckOption[] = "--check";
 constexpr char kVersionOption[] = "--version";
+constexpr char kHelpOption[] = "--help";
 
-// Answers --check and --version where the build has them: true, with the
+// Answers --check, --version and --help where the build has them: true, with the
 // status, when it did. WEEKRUN.COM has no room for them in its one segment,
 // and there a first parameter --check stays the invalid day it always was.
 bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status);
@@ -26,5 +27,8 @@ int check_line(Platform& platform, const Invocation& invocation);
 
 // `weekrun --version`: the version, touching nothing; 0.
 int print_version(Platform& platform);
+
+// `weekrun --help`: a short help of today's program, touching nothing; 0.
+int print_help(Platform& platform);
 
 }  // namespace weekrun

@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing launched: stopped (1), the processor could not start (255), or a
   // question answered (0 for --check of a valid line and --version), which
   // touches nothing.
-  // --version alone; --check with whatever follows.
+  // --version and --help alone; --check with whatever follows.
   const std::vector<std::string>& words = invocation.arguments;
-  const bool asked =
-      (words.size() > 1 && words[1] == "--check") || (words.size() == 2 && words[1] == "--version");
+  const bool asked = (words.size() > 1 && words[1] == "--check") ||
+                     (words.size() == 2 && (words[1] == "--version" || words[1] == "--help"));
   if (platform.commands.empty() && status != 1 && status != 255 && !(asked && status == 0)) {
     __builtin_trap();
   }

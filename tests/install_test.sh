@@ -14,9 +14,9 @@ set +e
 out=$("$prefix/bin/weekrun" --help)
 status=$?
 set -e
-[ "$status" = 255 ] || { echo "weekrun --help ended with $status"; exit 1; }
-grep -q "Insufficient number of parameters" <<<"$out"
-[ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "usage run wrote a data file"; exit 1; }
+[ "$status" = 0 ] || { echo "weekrun --help ended with $status"; exit 1; }
+grep -q "^Usage: weekrun day number" <<<"$out"
+[ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "--help wrote a data file"; exit 1; }
 
 [ "$("$prefix/bin/weekrun" --version)" = "WEEKRUN version 1.02" ] || { echo "--version"; exit 1; }
 [ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "--version wrote a data file"; exit 1; }

@@ -64,7 +64,7 @@ class RoadOfOneBoot(Workspace):
 class ClockAndDataFile(Workspace):
     def test_fewer_than_three_parameters_touch_nothing(self):
         program = self.copy()
-        for parameters in ([], ["mon"], ["mon", "1"], ["--help"]):
+        for parameters in ([], ["mon"], ["mon", "1"], ["--help", "1"]):
             out, status = self.run_at(program, parameters, MONDAY_0815)
             self.assertEqual(status, 255)
             self.assertTrue(out.startswith(BANNER + b"\nInsufficient number of parameters. \n\n"))

@@ -348,6 +348,23 @@ TEST(CheckLine, ADataFileThatCannotBeReadIsSaidAndNothingElseHappens) {
             "Program WEEKRUN halted.\n");
 }
 
+TEST(Help, SaysHowToUseTodaysProgramAndTouchesNothing) {
+  FakePlatform platform;
+  EXPECT_EQ(run(platform, {{kOwnPath, "--help"}, std::nullopt}), 0);
+  const std::string& help = platform.output;
+  EXPECT_EQ(help.rfind("Usage: weekrun day number /n_time-time", 0), 0u) << help;
+  for (const char* part : {"--check", "--version", "Exit status", "255", ".DAT", "man weekrun"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(help.back(), '\n');
+  EXPECT_TRUE(platform.lock_opens.empty());
+  EXPECT_EQ(platform.writes, 0);
+  EXPECT_TRUE(platform.files.empty());
+  // With more parameters it is a day like any other: a mistyped one.
+  FakePlatform more;
+  EXPECT_EQ(run(more, {{kOwnPath, "--help", "1", "/none"}, std::nullopt}), 255);
+}
+
 TEST(Version, IsPrintedAloneAndTouchesNothing) {
   FakePlatform platform;
   EXPECT_EQ(run(platform, {{kOwnPath, "--version"}, std::nullopt}), 0);
