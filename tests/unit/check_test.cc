@@ -337,6 +337,30 @@ TEST(CheckLine, ANextRunItNamesRunsAndTheMinuteBeforeDoesNot) {
   }
 }
 
+// The record a link leads to is locked beside it too: there the lock must
+// be made, so the check looks there as well.
+TEST(CheckLine, JudgesTheLockBesideTheRecordALinkLeadsTo) {
+  const auto prepare = [](FakePlatform& p) {
+    p.files[kOwnPath] = "";
+    p.files.erase(kDataFile);
+    p.links[kDataFile] = {"/srv/jobs/WEEKRUN.DAT", 0};
+    p.files["/srv/jobs/WEEKRUN.DAT"] = kFriday;
+    p.unchangeable["/srv/jobs"] = "Read-only file system";
+  };
+  FakePlatform checked;
+  prepare(checked);
+  EXPECT_EQ(run(checked, {{kOwnPath, "--check", "all", "0", "/n0000-2359", "x"}, {}}), 255);
+  EXPECT_NE(checked.output.find("would fail: Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+                                "/srv/jobs/WEEKRUN.DAT.lock: Read-only file system."),
+            std::string::npos)
+      << checked.output;
+  FakePlatform booted;
+  prepare(booted);
+  EXPECT_EQ(run(booted, {{kOwnPath, "all", "0", "/n0000-2359", "x"}, {}}), 255);
+  EXPECT_NE(booted.output.find("/srv/jobs/WEEKRUN.DAT.lock: Read-only file system."),
+            std::string::npos);
+}
+
 TEST(CheckLine, ADataFileThatCannotBeReadIsSaidAndNothingElseHappens) {
   Checked checked;
   checked.platform.unreadable[kDataFile] = "Permission denied";

@@ -33,6 +33,32 @@ TEST(MinuteAfter, CarriesTheHourTheDayTheMonthAndTheYear) {
   for (const auto& c : cases) EXPECT_EQ(text_of(minute_after(c.from)), c.after);
 }
 
+// Days since 1970-01-01 of a civil date, by a formula of its own (Howard
+// Hinnant's), to check the stepping against.
+long days_from_civil(long y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+TEST(MinuteAfter, TheLastMinuteOfEachDayOfTenYearsLeadsToTheNextDay) {
+  LocalTime t{1991, 1, 1, 23, 59, 0, 2};  // a Tuesday
+  for (int day = 0; day < 3653; ++day) {
+    const long today = days_from_civil(t.year, t.month, t.day);
+    const LocalTime next = minute_after(t);
+    ASSERT_EQ(days_from_civil(next.year, next.month, next.day), today + 1) << text_of(t);
+    ASSERT_EQ(next.weekday, (t.weekday + 1) % 7) << text_of(t);
+    ASSERT_EQ(next.hour * 60 + next.minute, 0) << text_of(t);
+    t = next;
+    t.hour = 23;
+    t.minute = 59;
+  }
+  EXPECT_EQ(text_of(t), "mon jan 01 23:59:00 2001\n");
+}
+
 TEST(NextRun, IsTheFirstMinuteABootWouldRunAndTheOneBeforeItWouldNot) {
   const DateFields friday{"fri", "31", "may", "17", "02", "1991"};
   const DateFields earlier_today{"mon", "03", "jun", "08", "15", "1991"};
