@@ -16,10 +16,11 @@ if [ "$(id -u)" != 0 ] || ! command -v debootstrap >/dev/null; then
   echo "no Debian $suite root: making one needs root and debootstrap" >&2
   exit 2
 fi
-# The mirror this machine installs from.
-mirror=$(grep -rhoE 'https?://[^ ]*/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/ \
-  2>/dev/null | head -1 | tr -d ' ')
-mirror=${mirror:-http://deb.debian.org/debian}
+# The mirror this machine installs from, in either form of sources.
+if ! mirror=$(bash "$(dirname "$0")/debian-mirror.sh"); then
+  echo "no Debian $suite root: no mirror to make it from" >&2
+  exit 2
+fi
 mkdir -p "$cache"
 rm -rf "$root.partial"
 echo "making a Debian $suite root from $mirror (about a minute, once)" >&2

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Builds the tree warning-free and runs its unit tests with the oldest and
-# the newest Debian's toolchain, each inside a root of its own: Debian 11
-# (g++ 10, CMake 3.18, glibc 2.31, where the terminal hand-over has its
-# fallback) and Debian 13 (g++ 14). A root that cannot be made is skipped
-# with a one-line notice.
+# debian-toolchains.sh [SUITE...]: builds the tree warning-free and runs its
+# unit tests with the oldest and the newest Debian's toolchain, each inside
+# a root of its own: Debian 11 (bullseye: g++ 10, CMake 3.18, glibc 2.31,
+# where the terminal hand-over has its fallback) and Debian 13 (trixie:
+# g++ 14). Where no root can be made it says why in a last line "skipped:
+# ..." and ends with 77, unless another suite failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 status=0
-for suite in bullseye trixie; do
-  if ! root=$(bash scripts/debian-root.sh "$suite"); then
-    echo "skipped: the $suite toolchain (no root could be made)"
+skipped=""
+suites=("$@")
+[ ${#suites[@]} -gt 0 ] || suites=(bullseye trixie)
+for suite in "${suites[@]}"; do
+  if ! root=$(bash scripts/debian-root.sh "$suite" 2>"/tmp/weekrun-root-$suite.err"); then
+    skipped="the $suite toolchain: $(tail -1 "/tmp/weekrun-root-$suite.err")"
+    rm -f "/tmp/weekrun-root-$suite.err"
     continue
   fi
+  rm -f "/tmp/weekrun-root-$suite.err"
   echo "== the $suite toolchain: building and running the unit tests (a minute or two)"
   rm -rf "$root/weekrun"
   mkdir -p "$root/weekrun/src"
@@ -32,4 +38,8 @@ for suite in bullseye trixie; do
     status=1
   fi
 done
+if [ $status = 0 ] && [ -n "$skipped" ]; then
+  echo "skipped: $skipped"
+  exit 77
+fi
 exit $status

@@ -12,18 +12,7 @@ echo "weekrun tests: about 10 minutes on 2 cores once the packages are there"
 bash scripts/install-packages.sh || { echo "FAILED: installing the packages"; exit 1; }
 
 jobs=$(nproc)
-results=()
-failed=0
-stage() {
-  local name=$1 start=$SECONDS; shift
-  echo "== $name"
-  if "$@"; then
-    results+=("passed  $name ($((SECONDS - start)) s)")
-  else
-    results+=("FAILED  $name ($((SECONDS - start)) s)")
-    failed=1
-  fi
-}
+source scripts/stages.sh
 
 build_and_test() {
   local dir=$1; shift
@@ -32,7 +21,10 @@ build_and_test() {
   grep -E "left out|not found" "$dir/configure.log" || true
   cmake --build "$dir" -j"$jobs" || return 1
   echo "-- running the tests; the longest suites take up to a minute or two before they report"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  local rc=0
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" || rc=1
+  note_skips "$dir"  # what a suite skipped, whole or in part, and why
+  return $rc
 }
 
 # CI turns every warning into an error (WEEKRUN_WERROR=ON).
@@ -65,8 +57,8 @@ stage "ARM64 build under qemu" arm64
 
 stage "WEEKRUN.COM under DOSBox" build_and_test build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake
 
-stage "Debian 11 and 13 toolchains" bash scripts/debian-toolchains.sh
+stage "Debian 11 toolchain (g++ 10)" bash scripts/debian-toolchains.sh bullseye
+stage "Debian 13 toolchain (g++ 14)" bash scripts/debian-toolchains.sh trixie
 
-echo "== summary"
-printf '%s\n' "${results[@]}"
+print_summary
 exit $failed

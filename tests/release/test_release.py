@@ -153,8 +153,9 @@ class StaticArchives(Work):
                 made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
                                        suite], capture_output=True, text=True, check=False)
                 if made.returncode != 0:
-                    print(f"skipped: {made.stderr.strip()}")
-                    continue
+                    self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
+                                  else f"no Debian {suite} root (debian-root.sh ended with "
+                                  f"{made.returncode})")
                 root = made.stdout.strip()
                 place = os.path.join(root, "weekrun-release")
                 shutil.rmtree(place, True)
@@ -237,9 +238,12 @@ class FreeDosPackage(Work):
     def test_the_unpacked_program_runs_under_dosbox(self):
         with zipfile.ZipFile(self.package("WEEKRUN.ZIP")) as z:
             z.extractall(self.dir)
-        setclock = os.environ.get("WEEKRUN_SETCLOCK")
-        if not setclock:
-            self.skipTest("WEEKRUN_SETCLOCK names no SETCLOCK.COM")
+        # The DOS stage of the test command builds it; WEEKRUN_SETCLOCK may name another.
+        setclock = os.environ.get("WEEKRUN_SETCLOCK") or os.path.join(ROOT, "build-dos",
+                                                                      "SETCLOCK.COM")
+        if not os.path.exists(setclock):
+            self.skipTest(f"no {setclock}: the DOS stage of scripts/test.sh builds it "
+                          "(or set WEEKRUN_SETCLOCK)")
         session = Session(os.path.join(self.dir, "BIN", "WEEKRUN.COM"), setclock)
         self.addCleanup(session.cleanup)
         step = session.job("JOB").run("1991 06 03 08 15 42", "MON 1 /n0900-1400 ECHO scanned")

@@ -216,6 +216,10 @@ TEST_P(PlatformContract, AFileThatCannotBeReadIsNoMissingFile) {
   const Status read = platform().read_file(world().path("record"), 64, content);
   EXPECT_EQ(read.code(), Code::failed);
   EXPECT_FALSE(read.reason().empty());
+  // Asked beforehand, the answer is the same.
+  const Status asked = platform().may_access(world().path("record"), Access::read);
+  EXPECT_FALSE(asked.is_ok());
+  EXPECT_EQ(asked.reason(), read.reason());
 }
 
 // A check asks instead of doing: the answer must be what doing would meet.
@@ -237,10 +241,6 @@ TEST_P(PlatformContract, AskingForAccessAgreesWithDoingAndChangesNothing) {
   if (world().is_posix()) {
     EXPECT_FALSE(platform().may_access(world().path("nowhere"), Access::change_entries).is_ok());
   }
-  if (!world().make_unreadable("record")) GTEST_SKIP() << "this process reads any file";
-  const Status asked = platform().may_access(world().path("record"), Access::read);
-  EXPECT_FALSE(asked.is_ok());
-  EXPECT_EQ(asked.reason(), "Permission denied");
 }
 
 TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {
