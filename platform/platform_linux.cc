@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -153,6 +154,43 @@ class LinuxLockFile final : public LockFile {
   FileInfo info_;
 };
 
+// The parent of a process, from /proc; 0 where it cannot be told.
+pid_t parent_of(pid_t pid) {
+  if (pid == getpid()) return getppid();
+  char name[32];
+  std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
+  const FileDescriptor file(open(name, O_RDONLY | O_CLOEXEC));
+  char buffer[512];
+  const ssize_t n = file.valid() ? read(file.get(), buffer, sizeof buffer - 1) : -1;
+  if (n <= 0) return 0;
+  buffer[n] = '\0';
+  // "pid (name) state ppid ...": the name may hold anything, so from its end.
+  const char* end = std::strrchr(buffer, ')');
+  int parent = 0;
+  return end && std::sscanf(end + 1, " %*c %d", &parent) == 1 ? parent : 0;
+}
+
+// Whether this program's process group is orphaned: no member has a parent
+// in another group of the same session, so no shell can continue it (a
+// boot, or a session of its own). Followed up through the members that are
+// this program's ancestors; where /proc cannot tell, a shell is assumed.
+bool in_an_orphaned_group() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t member = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    const pid_t parent = parent_of(member);
+    if (parent <= 0) return member == getpid();
+    const pid_t parent_session = getsid(parent);
+    const pid_t parent_group = getpgid(parent);
+    if (parent_session < 0 || parent_group < 0) return false;
+    if (parent_session != session) return true;
+    if (parent_group != group) return false;
+    member = parent;
+  }
+  return false;
+}
+
 // The command runs in a process group of its own, so that a signal passed
 // on reaches the shell and all it started, and never the boot script. When
 // this program has the terminal, the command gets it for as long as it runs.
@@ -183,6 +221,15 @@ class LinuxCommand final : public RunningCommand {
   // program stops as any foreground program would, so that its shell gets
   // the terminal back, and on fg or bg the command goes on with it.
   void stop_with_the_command(int signal) {
+    // Where no shell can continue this program (its group is orphaned, as
+    // at boot), it never stops. The kernel would have dropped a job-control
+    // stop had the command stayed in this group, so the command goes on at
+    // once; a SIGSTOP someone sent on purpose stays until they continue it,
+    // and the wait goes on meanwhile.
+    if (in_an_orphaned_group()) {
+      if (signal != SIGSTOP) kill(-pid_, SIGCONT);
+      return;
+    }
     take_the_terminal_back();
     struct sigaction noting = {}, before;
     noting.sa_handler = note_continued;

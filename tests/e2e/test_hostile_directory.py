@@ -1071,6 +1071,68 @@ class JobControl(Hostile):
         self.assertNotIn(b"Stopped", shell.seen)
 
 
+def end_session(session):
+    """Kills every process left in a session of a test's own."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.getsid(int(entry)) == session:
+                    os.kill(int(entry), signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+
+
+def state_of(pid):
+    """A process's state letter ("T" when stopped), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            return f.read().rsplit(b")", 1)[1].split()[0].decode()
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+class NoShellToContinue(Hostile):
+    """In a session of its own (as at boot) no shell can continue a stopped
+    program: WEEKRUN must never stay stopped, nor leave its command so."""
+
+    def start_alone(self, command):
+        process = self.start(self.program, ["all", "0", "/none", command], MONDAY,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             start_new_session=True)
+        self.addCleanup(end_session, process.pid)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.stderr.close)
+        return process
+
+    def test_a_job_control_stop_of_the_command_is_taken_back_at_once(self):
+        for stop in ("TSTP", "TTIN", "TTOU"):
+            with self.subTest(stop):
+                process = self.start_alone(f"kill -{stop} $$; echo after")
+                out, _ = process.communicate(timeout=10)
+                self.assertEqual(process.returncode, 0)
+                self.assertTrue(out.endswith(b"\nafter\n"), out)
+
+    def test_a_stop_sent_on_purpose_stays_and_the_end_still_comes(self):
+        pid_file = self.path("pid")
+        process = self.start_alone(f"echo $$ > {pid_file}; kill -STOP $$; echo after")
+        deadline = time.monotonic() + 10
+        while not (os.path.exists(pid_file) and os.path.getsize(pid_file)):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.02)
+        with open(pid_file) as f:
+            command = int(f.read())
+        while state_of(command) != "T":
+            self.assertLess(time.monotonic(), deadline, "the command never stopped")
+            time.sleep(0.02)
+        time.sleep(0.3)
+        self.assertEqual(state_of(command), "T", "a stop sent on purpose stays")
+        self.assertNotEqual(state_of(process.pid), "T", "WEEKRUN did not stop itself")
+        os.kill(command, signal.SIGCONT)
+        out, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 0)
+        self.assertTrue(out.endswith(b"\nafter\n"), out)
+
+
 class FailedWrites(Hostile):
     """A write that fails anywhere keeps the old record and leaves no temporary file."""
 
