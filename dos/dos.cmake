@@ -31,7 +31,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU")
 endif()
 
 # No room for --check and --version in the one segment.
-weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc driver/main.cc
+weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc
+  record/no_spare_temporary.cc driver/main.cc
   platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos_errors.cc)
 
 enable_testing()

@@ -15,11 +15,4 @@ Verdict read_local_time(Platform& platform, LocalTime& now) {
   return Verdict::go_on();
 }
 
-Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot) {
-  LocalTime now;
-  Verdict read = read_local_time(platform, now);
-  if (read.goes_on()) snapshot = snapshot_of(now);
-  return read;
-}
-
 }  // namespace weekrun

@@ -9,7 +9,5 @@ namespace weekrun {
 // Reads the clock once; a clock that cannot be read, or that gives a date
 // out of range, is a failure.
 Verdict read_local_time(Platform& platform, LocalTime& now);
-// The same, as the snapshot a run keeps.
-Verdict take_clock_snapshot(Platform& platform, ClockSnapshot& snapshot);
 
 }  // namespace weekrun

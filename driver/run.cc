@@ -46,10 +46,9 @@ int run(Platform& platform, const Invocation& invocation) {
     print_usage(platform);
     return kExitFailed;
   }
-  ClockSnapshot snapshot;
-  if (const Verdict v = take_clock_snapshot(platform, snapshot); ends(platform, v)) {
-    return v.exit_status();
-  }
+  LocalTime now;
+  if (const Verdict v = read_local_time(platform, now); ends(platform, v)) return v.exit_status();
+  const ClockSnapshot snapshot = snapshot_of(now);
   const RunParameters parameters =
       build_run_parameters(arguments, invocation.typed_command, /*first=*/1);
   platform.print(snapshot.time_line);

@@ -180,6 +180,9 @@ class Platform : public Console {
   [[nodiscard]] virtual Status open_lock(const std::string& path,
                                          std::unique_ptr<LockFile>& lock) = 0;
   virtual void pause(std::chrono::milliseconds how_long) = 0;
+  // A number nobody else can predict, for a name nobody else can take;
+  // false where the system has none to give.
+  [[nodiscard]] virtual bool random_number(std::uint64_t& number) = 0;
 
   // Starts one command line through the command processor, whose name is
   // given back in `processor` whether it started or not. A failure comes

@@ -293,6 +293,8 @@ class DosPlatform final : public Platform {
     return Status::ok();
   }
   void pause(std::chrono::milliseconds) override {}
+  // One user, and 8.3 names: the temporary file keeps its fixed name.
+  bool random_number(std::uint64_t&) override { return false; }
 
   // COMSPEC /C and the line, which the command tail limits to 126 characters;
   // where COMSPEC is unset or names no program, COMMAND.COM along PATH. The

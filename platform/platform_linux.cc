@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/auxv.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -479,6 +480,17 @@ class LinuxPlatform final : public Platform {
     }
     lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));
     return Status::ok();
+  }
+
+  // Never waits: at boot the kernel's pool may not be ready yet, and then
+  // /dev/urandom serves.
+  bool random_number(std::uint64_t& number) override {
+    if (getrandom(&number, sizeof number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof number)) {
+      return true;
+    }
+    const FileDescriptor source(open("/dev/urandom", O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    return source.valid() &&
+           read(source.get(), &number, sizeof number) == static_cast<ssize_t>(sizeof number);
   }
 
   void pause(std::chrono::milliseconds how_long) override {

@@ -5,6 +5,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#define _CRT_RAND_S  // rand_s, before anything includes stdlib.h
+#include <stdlib.h>
 #include <windows.h>
 
 // After windows.h, which they build on.
@@ -468,6 +470,13 @@ class WindowsPlatform final : public Platform {
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
     lock = std::make_unique<WindowsLockFile>(std::move(file), account_);
     return Status::ok();
+  }
+
+  bool random_number(std::uint64_t& number) override {
+    unsigned int high = 0, low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0) return false;
+    number = (static_cast<std::uint64_t>(high) << 32) | low;
+    return true;
   }
 
   void pause(std::chrono::milliseconds how_long) override {

@@ -2,6 +2,7 @@
 
 #include "common/halt_text.h"
 #include "record/file_names.h"
+#include "record/file_replacement.h"
 #include "record/path_parts.h"
 #include "record/trust.h"
 
@@ -75,8 +76,25 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
       return failed(kForeign);
     }
     if (!is_private(lock->info())) {
-      lock.reset();
+      // Replaced only by its holder, so that no run loses the lock it holds
+      // and checked: runs take turns on it first. One still held after a
+      // run's moment is held by someone who is no run, who would hold every
+      // run up: it is replaced without it.
+      bool holding = false;
+      for (auto tried = std::chrono::milliseconds(0);; tried += kLockPoll) {
+        status = lock->try_lock();
+        holding = status.is_ok();
+        if (status.code() != Status::Code::busy || tried >= kRunsMoment) break;
+        platform_.pause(kLockPoll);
+      }
+      if (!holding && status.code() != Status::Code::busy) return failed(status.reason());
+      if (holding && lock->info().id.known) {
+        status = platform_.inspect(name, info);
+        if (!status.is_ok()) return failed(status.reason());
+        if (info.kind != FileInfo::Kind::regular || !(info.id == lock->info().id)) continue;
+      }
       status = make_private(name);
+      lock.reset();
       if (!status.is_ok()) return failed(kNotReplaceable + status.reason());
       continue;
     }
@@ -146,15 +164,13 @@ Verdict BootRecordLock::judge_beside(const std::string& file, const std::string&
 // over the one that others could open: whoever holds the old one holds
 // nothing any more.
 Status BootRecordLock::make_private(const std::string& name) {
-  const std::string fresh = temporary_name_for(name, platform_.traits());
-  if (Status removed = platform_.remove_file(fresh);
-      !removed.is_ok() && removed.code() != Status::Code::missing) {
-    return removed;
-  }
   FileMode mode;
   mode.permissions = 0600;
   std::unique_ptr<WritableFile> file;
-  if (Status created = platform_.create_file(fresh, mode, file); !created.is_ok()) return created;
+  std::string fresh;
+  if (Status created = create_temporary(platform_, name, mode, file, fresh); !created.is_ok()) {
+    return created;
+  }
   Status made = file->close();
   file.reset();
   if (made.is_ok()) made = platform_.rename_file(fresh, name);

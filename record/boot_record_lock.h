@@ -14,6 +14,10 @@ namespace weekrun {
 // the same place, and how often it looks meanwhile.
 constexpr std::chrono::seconds kLockWait{5};
 constexpr std::chrono::milliseconds kLockPoll{10};
+// A run holds its lock for a moment only (it reads and writes the record,
+// and lets go before the command starts): a lock still held after this is
+// held by someone who is no run.
+constexpr std::chrono::milliseconds kRunsMoment{1000};
 
 // Keeps simultaneous runs of one data file apart from the first look at it
 // until the run has saved what it decided, so that "once a day" means once

@@ -44,6 +44,14 @@ std::string temporary_name_for(const std::string& file, const SystemTraits& trai
   return sibling_name(file, traits, ".tmp", "$$$");
 }
 
+std::string spare_temporary_name_for(const std::string& file, const SystemTraits& traits,
+                                     std::uint64_t number) {
+  std::string suffix = ".tmp.";
+  for (int shift = 60; shift >= 0; shift -= 4)
+    suffix += "0123456789abcdef"[(number >> shift) & 0xf];
+  return sibling_name(file, traits, suffix, "$$$");
+}
+
 bool name_fits(const std::string& path, const SystemTraits& traits) {
   return file_name_of(path, traits.separators).size() <= traits.name_limit;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string lock_name_for(const std::string& data_file, const SystemTraits& trai
 // The temporary file beside the file it replaces: NAME.DAT.tmp (NAME.$$$ on
 // a system of 8.3 names).
 std::string temporary_name_for(const std::string& file, const SystemTraits& traits);
+
+// Another temporary name beside it, with a random part: NAME.DAT.tmp.HEX,
+// for when someone else holds the fixed one.
+std::string spare_temporary_name_for(const std::string& file, const SystemTraits& traits,
+                                     std::uint64_t number);
 
 // Whether the system can take the file's own name at all.
 bool name_fits(const std::string& path, const SystemTraits& traits);

@@ -5,6 +5,22 @@
 
 namespace weekrun {
 
+Status create_temporary(Platform& platform, const std::string& path, const FileMode& mode,
+                        std::unique_ptr<WritableFile>& file, std::string& temporary) {
+  temporary = temporary_name_for(path, platform.traits());
+  const Status removed = platform.remove_file(temporary);
+  Status created = platform.create_file(temporary, mode, file);
+  if (created.is_ok()) return created;
+  // A spare name where someone holds this one; on 8.3 names (one user)
+  // whatever holds it is no race, and the failure is the removal's.
+  if (create_spare_temporary(platform, path, mode, file, temporary)) return Status::ok();
+  if (platform.traits().short_names && !removed.is_ok() &&
+      removed.code() != Status::Code::missing) {
+    created = removed;
+  }
+  return created.about(temporary);
+}
+
 Replacement replace_file(Platform& platform, const std::string& path, std::string_view content) {
   const SystemTraits& traits = platform.traits();
   FileInfo existing;
@@ -21,14 +37,10 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
     return {Status::not_regular()};
   }
 
-  const std::string temporary = temporary_name_for(path, traits);
-  if (Status removed = platform.remove_file(temporary);
-      !removed.is_ok() && removed.code() != Status::Code::missing) {
-    return {removed.about(temporary)};
-  }
+  std::string temporary;
   std::unique_ptr<WritableFile> file;
-  if (Status created = platform.create_file(temporary, mode, file); !created.is_ok()) {
-    return {created.about(temporary)};
+  if (Status created = create_temporary(platform, path, mode, file, temporary); !created.is_ok()) {
+    return {created};
   }
   Status written = file->write(content);
   if (written.is_ok()) written = file->sync();

@@ -14,11 +14,24 @@ struct Replacement {
   bool in_place = false;
 };
 
+// Creates the temporary file beside `path`, anew and exclusively, so that
+// nobody else's file stands in for it: under its fixed name, so that one
+// left by a killed run goes away; where that name cannot be had (someone
+// else keeps taking it), under a name with a random part, never on a system
+// of 8.3 names. Gives the name it made.
+Status create_temporary(Platform& platform, const std::string& path, const FileMode& mode,
+                        std::unique_ptr<WritableFile>& file, std::string& temporary);
+
+// create_temporary's way out where the fixed name `temporary` cannot be
+// had: where someone holds that name, a name with a random part, made
+// exclusively, gives back in `temporary`. False where none was made. Not on
+// a system of 8.3 names, whose build leaves it out.
+bool create_spare_temporary(Platform& platform, const std::string& path, const FileMode& mode,
+                            std::unique_ptr<WritableFile>& file, std::string& temporary);
+
 // Replaces a regular file's whole content, or creates the file: a temporary
-// file beside it, written, synced, renamed over it, and the directory synced.
-// The temporary file has a fixed name, so that one left by a killed run goes
-// away, and is made anew and exclusively, so that nobody else's file stands
-// in for it. The file keeps its permission bits but never a set-user-ID,
+// file beside it (create_temporary), written, synced, renamed over it, and
+// the directory synced. The file keeps its permission bits but never a set-user-ID,
 // set-group-ID or sticky bit nor write for group or others, and always
 // the owner's read and write; it keeps its attributes but never read-only.
 //

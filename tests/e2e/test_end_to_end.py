@@ -139,18 +139,17 @@ class ClockAndDataFile(Workspace):
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
 
-    def test_a_data_file_that_cannot_be_written_stops_the_run_and_is_kept(self):
+    def test_a_temporary_name_that_cannot_be_had_is_passed_over(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
-        os.mkdir(self.path("weekrun.DAT.tmp"))  # blocks the write even for root
+        os.mkdir(self.path("weekrun.DAT.tmp"))  # no removal takes it, not even root's
         self.write("weekrun.DAT.tmp/inside", b"")
         out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY_0815)
-        self.assertEqual(status, 255)
-        self.assertIn(b"\n\n    Cannot write the data file " + self.path("weekrun.DAT").encode() +
-                      b": " + self.path("weekrun.DAT.tmp").encode() +
-                      b": Is a directory.  Program WEEKRUN halted. \n\n", out)
-        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
-        self.assertEqual(self.launches(), 0)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["ran", "weekrun", "weekrun.DAT", "weekrun.DAT.lock", "weekrun.DAT.tmp"])
 
     def test_crlf_and_seventh_lines_are_read_and_six_lines_written(self):
         program = self.copy()

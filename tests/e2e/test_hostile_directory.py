@@ -215,17 +215,19 @@ class PlantedTemporaryFiles(Hostile):
                 self.assert_untouched_but(before, "weekrun.DAT", "weekrun.DAT.tmp")
                 os.unlink(self.marker)
 
-    def test_a_directory_that_cannot_go_is_named_in_the_message(self):
+    def test_a_name_that_cannot_be_taken_back_is_passed_over(self):
+        """A directory planted at the temporary name, which no removal takes:
+        the record is written through a name of a random part all the same,
+        and that leaves nothing behind."""
         os.mkdir(self.temporary)
         self.write("weekrun.DAT.tmp/inside", b"")
+        os.chown(self.temporary, OTHER_USER, OTHER_USER)
         before = state(self.dir)
         out, status = self.run_now()
-        self.assertEqual(status, 255)
-        self.assertEqual(self.launches(), 0)
-        self.assertTrue(out.endswith(b"\n\n    Cannot write the data file " + self.data.encode() +
-                                     b": " + self.temporary.encode() +
-                                     b": Is a directory.  Program WEEKRUN halted. \n\n"), out)
-        self.assert_untouched_but(before)
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+        self.assert_untouched_but(before, "weekrun.DAT")
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n), ["weekrun.DAT.tmp"])
 
 
 class Modes(Hostile):

@@ -82,6 +82,38 @@ TEST(BootRecordLock, ALockOthersCanOpenIsReplacedByAPrivateOneFirst) {
   }
 }
 
+// Another run holds the old lock others can open, having checked it: it is
+// replaced only once that run has let go, and by the run then holding it.
+TEST(BootRecordLock, ALockOthersCanOpenIsReplacedOnlyByTheRunHoldingIt) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds held_for;
+    bool replaced_while_held;
+  } cases[] = {
+      {"by a run, for a moment", std::chrono::milliseconds(50), true},
+      {"by a run, for nearly the longest a run holds it", kRunsMoment - kLockPoll, true},
+      // Longer is no run: nobody may hold every run up with a lock they opened.
+      {"by someone else, for ever", std::chrono::hours(1), false},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.files[kLock] = "";
+    platform.permissions[kLock] = 0644;
+    const std::string old_lock = platform.lock_key(kLock);
+    platform.held_locks->insert(old_lock);
+    platform.on_pause = [&] {
+      if (platform.waited >= c.held_for) platform.held_locks->erase(old_lock);
+    };
+    BootRecordLock lock(platform);
+    ASSERT_TRUE(lock.acquire({kDataFile, kDataFile}).goes_on()) << c.name;
+    EXPECT_EQ(platform.permissions[kLock], 0600u) << c.name;
+    EXPECT_EQ(platform.writes, 1) << c.name;
+    EXPECT_EQ(!platform.unlocked_write, c.replaced_while_held) << c.name;
+    EXPECT_LE(platform.waited, kRunsMoment + kLockPoll) << c.name;
+    EXPECT_TRUE(platform.held_locks->count(platform.lock_key(kLock))) << c.name;
+  }
+}
+
 TEST(BootRecordLock, ARecordReachedByLinksIsLockedBesideItToo) {
   FakePlatform platform;
   BootRecordLock lock(platform);

@@ -58,8 +58,15 @@ class FakePlatform : public Platform {
   bool unlocked_write = false;  // a write made without the lock held
 
   // Locks are shared by the platforms made with `sharing`, as processes
-  // share the system's.
+  // share the system's. A lock is on a file, not on its name: one held is
+  // "NAME#N", N the name's file as `generations` counts them.
   std::shared_ptr<std::set<std::string>> held_locks = std::make_shared<std::set<std::string>>();
+  std::map<std::string, unsigned> generations;  // files renamed over a name so far
+  std::function<void()> on_pause;               // another process's step meanwhile
+  // Another process's step right after a name was removed.
+  std::function<void(const std::string&)> after_remove;
+  std::uint64_t next_random = 0x1234;  // each random number is the one before, plus one
+  bool no_random = false;              // the system has no random numbers
   std::string lock_failure;
   int locks_held = 0;
   std::vector<std::string> lock_opens;  // every name a lock was opened at
@@ -188,6 +195,7 @@ class FakePlatform : public Platform {
     if (files.erase(path) + links.erase(path) == 0) {
       return Status::missing("No such file or directory");
     }
+    if (after_remove) after_remove(path);
     return Status::ok();
   }
 
@@ -199,6 +207,7 @@ class FakePlatform : public Platform {
     }
     if (directories.count(to) || others.count(to)) return Status::failed("Is a directory");
     links.erase(to);
+    ++generations[to];
     files[to] = files[from];
     permissions[to] = permissions[from];
     attributes[to] = attributes[from];
@@ -249,7 +258,19 @@ class FakePlatform : public Platform {
     lock = std::make_unique<FakeLock>(*this, path);
     return Status::ok();
   }
-  void pause(std::chrono::milliseconds how_long) override { waited += how_long; }
+  void pause(std::chrono::milliseconds how_long) override {
+    waited += how_long;
+    if (on_pause) on_pause();
+  }
+  bool random_number(std::uint64_t& number) override {
+    number = next_random++;
+    return !no_random;
+  }
+  // The key a lock on the file now at `path` is held under.
+  std::string lock_key(const std::string& path) const {
+    auto found = generations.find(path);
+    return path + "#" + std::to_string(found == generations.end() ? 0 : found->second);
+  }
 
   std::optional<GiveBack> give_back;  // as the last start got it
   Status start_command(const std::string& command_line, const GiveBack& if_not_started,
@@ -292,32 +313,32 @@ class FakePlatform : public Platform {
 
   class FakeLock : public LockFile {
    public:
-    FakeLock(FakePlatform& platform, std::string path)
-        : platform_(platform), path_(std::move(path)) {}
+    FakeLock(FakePlatform& platform, const std::string& path)
+        : platform_(platform), key_(platform.lock_key(path)) {
+      (void)platform_.inspect(path, info_);
+    }
     ~FakeLock() override {
       if (!held_) return;
-      platform_.held_locks->erase(path_);
+      platform_.held_locks->erase(key_);
       --platform_.locks_held;
     }
     Status try_lock() override {
       if (!platform_.lock_failure.empty()) return Status::failed(platform_.lock_failure);
       if (held_) return Status::ok();
-      if (platform_.held_locks->count(path_)) return Status::busy();
-      platform_.held_locks->insert(path_);
+      if (platform_.held_locks->count(key_)) return Status::busy();
+      platform_.held_locks->insert(key_);
       held_ = true;
       ++platform_.locks_held;
       return Status::ok();
     }
-    const FileInfo& info() const override {
-      (void)platform_.inspect(path_, info_);
-      return info_;
-    }
+    // As the file was when opened.
+    const FileInfo& info() const override { return info_; }
 
    private:
     FakePlatform& platform_;
-    std::string path_;
+    std::string key_;
     bool held_ = false;
-    mutable FileInfo info_;
+    FileInfo info_;
   };
 
   class FakeCommand : public RunningCommand {
@@ -355,7 +376,11 @@ class FakePlatform : public Platform {
   FileId id_of(const std::string& path) const {
     auto first = same_file_as.find(path);
     const std::string& name = first == same_file_as.end() ? path : first->second;
-    return {0, std::hash<std::string>()(name), true};
+    auto generation = generations.find(name);
+    return {
+        0,
+        std::hash<std::string>()(name) + (generation == generations.end() ? 0 : generation->second),
+        true};
   }
 
   bool is_implied_directory(const std::string& path) const {

@@ -1,5 +1,8 @@
 #include "record/file_replacement.h"
 
+#include <cstdio>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
@@ -28,6 +31,106 @@ TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplacesButNoneThatLetsOthersWri
     EXPECT_TRUE(replace_file(platform, kPath, "y").status.is_ok());
     EXPECT_EQ(platform.permissions[kPath], c.after) << std::oct << c.before;
   }
+}
+
+constexpr char kTemporary[] = "/opt/boot/weekrun.DAT.tmp";
+constexpr char kFirstSpare[] = "/opt/boot/weekrun.DAT.tmp.0000000000001234";
+
+// Another account keeps the fixed temporary name: it plants it again right
+// after each removal, or it cannot be removed at all. The replacement goes
+// on under a name with a random part, and what was planted stays theirs.
+TEST(ReplaceFile, ATemporaryNameSomeoneElseTakesNeverStopsIt) {
+  const struct {
+    const char* name;
+    void (*plant)(FakePlatform&);
+  } cases[] = {
+      {"planted again in the gap",
+       [](FakePlatform& p) {
+         p.after_remove = [&p](const std::string& removed) {
+           if (removed == kTemporary) p.links[kTemporary] = {"/etc/shadow", 54321};
+         };
+       }},
+      {"a leftover that cannot be removed",
+       [](FakePlatform& p) {
+         p.files[kTemporary] = "theirs";
+         p.failing[std::string("remove ") + kTemporary] = "Operation not permitted";
+       }},
+      {"the first spare name taken too",
+       [](FakePlatform& p) {
+         p.files[kTemporary] = "theirs";
+         p.failing[std::string("remove ") + kTemporary] = "Operation not permitted";
+         p.others[kFirstSpare] = FileInfo::Kind::other;
+       }},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.files[kPath] = "old";
+    c.plant(platform);
+    const std::map<std::string, FakePlatform::Link> links = platform.links;
+    EXPECT_TRUE(replace_file(platform, kPath, "new").status.is_ok()) << c.name;
+    EXPECT_EQ(platform.files[kPath], "new") << c.name;
+    // Nothing of ours is left beside it, and nothing of theirs is touched.
+    for (const auto& [name, content] : platform.files) {
+      if (name == kPath) continue;
+      EXPECT_EQ(name, kTemporary) << c.name;
+      EXPECT_EQ(content, "theirs") << c.name;
+    }
+    if (platform.links.count(kTemporary)) {
+      EXPECT_EQ(platform.links[kTemporary].target, "/etc/shadow") << c.name;
+    }
+  }
+}
+
+TEST(ReplaceFile, ATemporaryNameThatCannotBeHadAtAllIsTheFailureNamed) {
+  const struct {
+    const char* name;
+    void (*set_up)(FakePlatform&);
+    const char* about;
+  } cases[] = {
+      // Nobody holds the name: the directory refuses, and would every name.
+      {"a directory that takes no new file",
+       [](FakePlatform& p) { p.unchangeable["/opt/boot"] = "Read-only file system"; }, kTemporary},
+      {"no random numbers",
+       [](FakePlatform& p) {
+         p.others[kTemporary] = FileInfo::Kind::directory;
+         p.no_random = true;
+       },
+       kTemporary},
+      {"every spare name taken",
+       [](FakePlatform& p) {
+         p.others[kTemporary] = FileInfo::Kind::directory;
+         p.after_remove = nullptr;
+         for (std::uint64_t n = 0x1234; n < 0x1234 + 8; ++n) {
+           char name[64];
+           std::snprintf(name, sizeof name, "/opt/boot/weekrun.DAT.tmp.%016llx",
+                         static_cast<unsigned long long>(n));
+           p.others[name] = FileInfo::Kind::other;
+         }
+       },
+       kTemporary},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.files[kPath] = "old";
+    c.set_up(platform);
+    const Replacement replaced = replace_file(platform, kPath, "new");
+    EXPECT_FALSE(replaced.status.is_ok()) << c.name;
+    EXPECT_EQ(replaced.status.file(), c.about) << c.name;
+    EXPECT_EQ(platform.files[kPath], "old") << c.name;
+  }
+}
+
+// DOS has one user, and finds an interrupted replacement by the fixed name.
+TEST(ReplaceFile, On83NamesTheTemporaryNameIsAlwaysTheFixedOne) {
+  FakePlatform platform;
+  platform.short_names = true;
+  platform.separator_characters = "\\";
+  platform.files["C:\\UTIL\\WEEKRUN.DAT"] = "old";
+  platform.others["C:\\UTIL\\WEEKRUN.$$$"] = FileInfo::Kind::directory;
+  const Replacement replaced = replace_file(platform, "C:\\UTIL\\WEEKRUN.DAT", "new");
+  EXPECT_FALSE(replaced.status.is_ok());
+  EXPECT_EQ(replaced.status.file(), "C:\\UTIL\\WEEKRUN.$$$");
+  EXPECT_EQ(platform.next_random, 0x1234u);
 }
 
 }  // namespace

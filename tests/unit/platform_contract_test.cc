@@ -275,16 +275,19 @@ TEST_P(PlatformContract, ReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(platform().read_file(record + ".tmp", 64, content).code(), Code::missing);
 }
 
-TEST_P(PlatformContract, ATemporaryFileThatCannotGoIsNamed) {
+// Whoever holds the temporary file's fixed name stops no replacement: a
+// name with a random part serves, and goes with the rename.
+TEST_P(PlatformContract, ATemporaryNameSomeoneHoldsIsPassedOver) {
   world().write("weekrun.DAT", "old\n");
   world().make_directory("weekrun.DAT.tmp");
   world().write("weekrun.DAT.tmp/inside", "x");
-  const Status status = replace(platform(), world().path("weekrun.DAT"), "new\n");
-  EXPECT_EQ(status.code(), Code::failed);
-  EXPECT_EQ(status.file(), world().path("weekrun.DAT.tmp"));
+  EXPECT_TRUE(replace(platform(), world().path("weekrun.DAT"), "new\n").is_ok());
   std::string content;
   EXPECT_TRUE(platform().read_file(world().path("weekrun.DAT"), 64, content).is_ok());
-  EXPECT_EQ(content, "old\n");
+  EXPECT_EQ(content, "new\n");
+  FileInfo held;
+  ASSERT_TRUE(platform().inspect(world().path("weekrun.DAT.tmp"), held).is_ok());
+  EXPECT_EQ(held.kind, Kind::directory);
 }
 
 TEST_P(PlatformContract, ALinkIsReportedAndNeverFollowed) {

@@ -236,7 +236,7 @@ TEST(Run, EachStopHasTheStatusOfItsKind) {
        {"mon", "0", "/none", "x"},
        255},
       {"lock kept by another run",
-       [](FakePlatform& p) { p.held_locks->insert(kLockFile); },
+       [](FakePlatform& p) { p.held_locks->insert(p.lock_key(kLockFile)); },
        {"mon", "0", "/none", "x"},
        255},
       {"lock file of another user's",
