@@ -206,16 +206,18 @@ class StartUpLines(Wine):
                                      b" \r\n\r\n"), out)
         self.assertTrue(os.path.isdir(self.path("WEEKRUN.DAT")))
 
-    def test_a_leftover_temporary_file_of_another_kind_is_named(self):
+    def test_a_temporary_name_that_cannot_be_had_is_passed_over(self):
         program = self.program()
         self.write("WEEKRUN.DAT", record("fri", "31", "may", "17", "02", "1991"))
         os.mkdir(self.path("WEEKRUN.DAT.tmp"))
         self.write("WEEKRUN.DAT.tmp/inside", b"")
         out, status = self.run_at(program, ["all", "0", "/none", "echo", "ran"],
                                   "1991-06-03 08:15:42")
-        self.assertEqual(status, 255)
-        self.assertIn(b"WEEKRUN.DAT.tmp: ", out)
-        self.assertEqual(self.read("WEEKRUN.DAT"), record("fri", "31", "may", "17", "02", "1991"))
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.endswith(b"ran\r\n"), out)
+        self.assertEqual(self.read("WEEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n),
+                         ["WEEKRUN.DAT.tmp"])
 
 
 if __name__ == "__main__":
