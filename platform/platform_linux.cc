@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/linux_spawn.h"
+#include "platform/posix_acl.h"
 #include "platform/system_platform.h"
 
 extern char** environ;
@@ -362,6 +364,19 @@ class LinuxPlatform final : public Platform {
       return errno == ENOENT ? Status::ok() : failure(errno);
     }
     info = info_of(st);
+    // An access list may give write to others that the mode does not show,
+    // or take it from the group that the mode's bits (its mask) do show.
+    if (!S_ISLNK(st.st_mode)) {
+      unsigned char acl[512];
+      const ssize_t n = lgetxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+      if (n > 0) {
+        const std::optional<bool> others =
+            acl_lets_others_write(acl, static_cast<std::size_t>(n), geteuid());
+        info.writable_by_others = others.value_or(true);
+      } else if (n < 0 && errno == ERANGE) {
+        info.writable_by_others = true;  // more entries than any list of ours
+      }
+    }
     if (S_ISREG(st.st_mode)) {
       info.kind = FileInfo::Kind::regular;
     } else if (S_ISDIR(st.st_mode)) {

@@ -47,10 +47,14 @@ Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFi
   if (info.id == platform.program_id()) {
     return refuse_data_file(data_file.path, "it would be the program itself");
   }
-  // Another user's record would decide whether this account's job runs.
+  // Another user's record would decide whether this account's job runs;
+  // so would one that others may write, by its mode or an access list.
   if (!is_trusted_owner(traits, info.owner)) {
     return refuse_data_file(data_file.path,
                             data_file.target + ": a file that belongs to another user");
+  }
+  if (info.writable_by_others) {
+    return refuse_data_file(data_file.path, data_file.target + ": a file that others can write");
   }
   return Verdict::go_on();
 }

@@ -236,8 +236,7 @@ class Modes(Hostile):
             (0o000, None, 0o644), (0o077, None, 0o600), (0o022, None, 0o644),
             (0o777, None, 0o600), (0o377, None, 0o600),  # the owner can always read it back
             (0o000, 0o640, 0o640), (0o077, 0o640, 0o640), (0o000, 0o600, 0o600),
-            (0o022, 0o4755, 0o755), (0o022, 0o664, 0o644), (0o077, 0o666, 0o644),
-            (0o022, 0o400, 0o600),
+            (0o022, 0o4755, 0o755), (0o022, 0o400, 0o600),
         ]
         for umask, existing, expected in cases:
             with self.subTest(umask=oct(umask), existing=existing and oct(existing)):
@@ -249,6 +248,36 @@ class Modes(Hostile):
                 self.run_now(["all", "0", "/none"], preexec_fn=lambda u=umask: os.umask(u))
                 self.assertEqual(stat.S_IMODE(os.stat(self.data).st_mode), expected)
                 self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    def test_a_record_others_can_write_is_refused_and_kept(self):
+        """Its mode or an access list lets another account write the record:
+        that account would decide whether root's job runs."""
+        setfacl = shutil.which("setfacl")
+        ways = [("group write", ["chmod", "0664"]), ("everyone's write", ["chmod", "0666"])]
+        if setfacl:
+            ways.append(("an access list", [setfacl, "-m", f"u:{OTHER_USER}:rw"]))
+        else:
+            print("skipped, in part: setfacl is not installed (package acl)")
+        for name, command in ways:
+            with self.subTest(name):
+                self.write("weekrun.DAT", FRIDAY)
+                os.chmod(self.data, 0o644)
+                made = subprocess.run([*command, self.data], capture_output=True, check=False)
+                if made.returncode != 0:
+                    self.skipTest(f"{name}: {made.stderr.decode().strip()}")
+                before = state(self.dir)
+                out, status = self.run_now()
+                self.assertEqual((status, self.launches()), (255, 0), out)
+                self.refusal(out, self.data.encode() + b": a file that others can write")
+                self.assert_untouched_but(before)
+                os.unlink(self.data)
+        # A named entry the mask takes away lets nobody write: no refusal.
+        if setfacl:
+            self.write("weekrun.DAT", FRIDAY)
+            os.chmod(self.data, 0o644)
+            subprocess.run([setfacl, "-n", "-m", f"u:{OTHER_USER}:rw,m::r", self.data], check=True)
+            out, status = self.run_now()
+            self.assertEqual((status, self.launches()), (0, 1), out)
 
     def test_every_later_run_works_after_one_under_a_umask_that_takes_everything(self):
         for first in (0o777, 0o000):  # a lock made under either is its owner's alone

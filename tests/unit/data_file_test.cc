@@ -210,6 +210,25 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
          p.same_file_as[kPath] = "/opt/boot/weekrun";
        },
        "it would be the program itself"},
+      {"a record its group can write",
+       [](FakePlatform& p) {
+         p.files[kPath] = "";
+         p.permissions[kPath] = 0664;
+       },
+       "/opt/boot/weekrun.DAT: a file that others can write"},
+      {"a record an access list lets others write",
+       [](FakePlatform& p) {
+         p.files[kPath] = "";
+         p.others_write.insert(kPath);
+       },
+       "/opt/boot/weekrun.DAT: a file that others can write"},
+      {"the end of a link that others can write",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/lib/job.DAT", kRoot};
+         p.files["/var/lib/job.DAT"] = "";
+         p.permissions["/var/lib/job.DAT"] = 0646;
+       },
+       "/var/lib/job.DAT: a file that others can write"},
       {"links that lead to the program",
        [](FakePlatform& p) {
          p.links[kPath] = {"job", kRoot};

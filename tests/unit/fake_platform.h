@@ -34,6 +34,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::uint64_t> file_owners;  // 0 when not named
   std::map<std::string, std::uint32_t> permissions;  // 0644 when not named
   std::map<std::string, std::uint32_t> attributes;   // 0 when not named
+  std::set<std::string> others_write;                // files an access list lets others write
   std::map<std::string, std::string> same_file_as;   // hard links: name to the first name
   std::map<std::string, Link> links;
   std::map<std::string, FileInfo::Kind>
@@ -146,6 +147,7 @@ class FakePlatform : public Platform {
       info.kind = FileInfo::Kind::regular;
       info.owner = file_owners.count(path) ? file_owners[path] : 0;
       info.permissions = permissions.count(path) ? permissions[path] : 0644;
+      info.writable_by_others = (*info.permissions & 022) != 0 || others_write.count(path);
       info.attributes = attributes.count(path) ? attributes[path] : 0;
       info.id = id_of(path);
     } else if (is_implied_directory(path)) {
