@@ -59,7 +59,8 @@ class RcLocal(Recipe):
         text = text.replace("/usr/local/sbin/clean-tmp", self.job("clean", "jobs"))
         text = text.replace("/usr/local/sbin/backup", self.job("backup", "jobs"))
         text = text.replace("/var/log/weekrun.log", self.path("weekrun.log"))
-        text += f"echo reached >> {self.path('jobs')}\n"  # what follows in a real rc.local
+        # What follows the jobs in a real rc.local, before its exit.
+        text = text.replace("\nexit 0\n", f"\necho reached >> {self.path('jobs')}\nexit 0\n")
         self.script = self.path("rc.local")
         with open(self.script, "w") as f:
             f.write(text)
@@ -69,23 +70,46 @@ class RcLocal(Recipe):
     def test_each_job_runs_on_its_own_first_boot_and_the_script_goes_on(self):
         first = self.sh(self.script, FRIDAY_0800)
         self.assertEqual(first.returncode, 0, first.stderr)
-        self.assertEqual(self.lines("jobs"), ["clean", "backup"])
+        self.assertEqual(self.lines("jobs"), ["clean", "backup", "reached"])
         self.assertEqual(sorted(f for f in os.listdir(self.bin) if f.endswith(".DAT")),
                          ["weekrun-backup.DAT", "weekrun-clean.DAT"])
 
         second = self.sh(self.script, "1991-06-07 10:00:00")
         self.assertEqual(second.returncode, 0, second.stderr)
-        self.assertEqual(self.lines("jobs"), ["clean", "backup"])
+        self.assertEqual(self.lines("jobs"), ["clean", "backup", "reached", "reached"])
         with open(self.path("weekrun.log"), "rb") as f:
             self.assertEqual(f.read().count(BOOTED_EARLIER), 2)
 
-    def test_without_or_true_a_job_not_due_would_stop_the_script(self):
-        with open(self.script) as f:
-            text = f.read().replace(" || true", "")
-        with open(self.script, "w") as f:
-            f.write(text)
-        self.sh(self.script, FRIDAY_0800)
-        self.assertNotEqual(self.sh(self.script, "1991-06-07 10:00:00").returncode, 0)
+    def logged(self):
+        """What the recipe handed to the system log, through a stand-in logger."""
+        return self.lines("logged") and open(self.path("logged")).read().splitlines()
+
+    def sh_logging(self, clock):
+        tools = self.path("tools")
+        os.makedirs(tools, exist_ok=True)
+        with open(os.path.join(tools, "logger"), "w") as f:
+            f.write(f'#!/bin/sh\necho "$*" >> {self.path("logged")}\n')
+        os.chmod(os.path.join(tools, "logger"), 0o755)
+        return subprocess.run(["sh", "-e", self.script], timeout=60, capture_output=True,
+                              check=False, env=dict(self.environment(clock),
+                                                    PATH=tools + ":" + os.environ["PATH"]))
+
+    def test_a_job_not_due_is_silent_and_a_failure_reaches_the_system_log(self):
+        self.assertEqual(self.sh_logging(FRIDAY_0800).returncode, 0)
+        self.assertEqual(self.sh_logging("1991-06-07 10:00:00").returncode, 0)
+        self.assertEqual(self.logged(), [], "a job that is not due logs nothing")
+        # weekrun cannot do its own work for one job: the next still runs.
+        os.unlink(os.path.join(self.bin, "weekrun-clean.DAT"))
+        os.mkdir(os.path.join(self.bin, "weekrun-clean.DAT"))
+        run = self.sh_logging("1991-06-14 08:00:00")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.lines("jobs"), ["clean", "backup", "reached", "reached", "backup",
+                                              "reached"])
+        logged = self.logged()
+        self.assertEqual(len(logged), 1, logged)
+        self.assertTrue(logged[0].startswith(
+            f"-p daemon.err -t weekrun {self.bin}/weekrun-clean ended with 255: Cannot use the "
+            f"data file {self.bin}/weekrun-clean.DAT: not a regular file."), logged)
 
 
 class LoginScript(Recipe):
