@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # debian-root.sh SUITE: prints the path of a minimal Debian SUITE root with
-# the toolchain the tests build with (g++, CMake, GoogleTest), made once
-# with debootstrap from this machine's own Debian mirror and kept in
+# the toolchain the tests build with (g++, CMake, GoogleTest) and what the
+# Debian package is built with (debhelper, the ARM64 cross compiler), made
+# once with debootstrap from this machine's own Debian mirror and kept in
 # $WEEKRUN_ROOTS (default /var/cache/weekrun-roots) for the next run. Ends 2
 # with a one-line notice on standard error where no root can be made.
 set -euo pipefail
 suite=$1
 cache=${WEEKRUN_ROOTS:-/var/cache/weekrun-roots}
-root=$cache/$suite
-if [ -x "$root/usr/bin/cmake" ]; then
+# The name changes with what a root holds, so an older root is made anew.
+root=$cache/$suite-2
+arm64_libc=$root/lib/aarch64-linux-gnu/libc.so.6
+if [ -x "$root/usr/bin/cmake" ] && [ -x "$root/usr/bin/dh" ] && [ -e "$arm64_libc" ]; then
   echo "$root"
   exit 0
 fi
@@ -22,13 +25,26 @@ if ! mirror=$(bash "$(dirname "$0")/debian-mirror.sh"); then
   exit 2
 fi
 mkdir -p "$cache"
-rm -rf "$root.partial"
-echo "making a Debian $suite root from $mirror (about a minute, once)" >&2
-if ! debootstrap --variant=minbase --include=g++,cmake,make,libgtest-dev "$suite" \
-  "$root.partial" "$mirror" >"$cache/$suite.log" 2>&1; then
+if [ ! -x "$root/usr/bin/dh" ]; then
   rm -rf "$root.partial"
-  echo "no Debian $suite root: debootstrap failed (see $cache/$suite.log)" >&2
-  exit 2
+  echo "making a Debian $suite root from $mirror (about two minutes, once)" >&2
+  if ! debootstrap --variant=minbase \
+    --include=g++,cmake,make,libgtest-dev,debhelper,dpkg-dev,g++-aarch64-linux-gnu "$suite" \
+    "$root.partial" "$mirror" >"$cache/$suite.log" 2>&1; then
+    rm -rf "$root.partial"
+    echo "no Debian $suite root: debootstrap failed (see $cache/$suite.log)" >&2
+    exit 2
+  fi
+  mv "$root.partial" "$root"
 fi
-mv "$root.partial" "$root"
+# The ARM64 package's dependencies are read from ARM64's C library.
+if [ ! -e "$arm64_libc" ]; then
+  echo "adding ARM64's C library to the Debian $suite root (once)" >&2
+  if ! chroot "$root" sh -c 'dpkg --add-architecture arm64 && apt-get update -q &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends libc6:arm64' \
+      >>"$cache/$suite.log" 2>&1; then
+    echo "no Debian $suite root: ARM64's C library could not be added (see $cache/$suite.log)" >&2
+    exit 2
+  fi
+fi
 echo "$root"

@@ -20,17 +20,29 @@ jobs=$(nproc)
 
 crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
 
-echo "== Debian package"
-(cd "$src" && dpkg-buildpackage -us -uc -b >"$work/deb.log" 2>&1) ||
+# Built in a Debian 11 root, so that the package depends on no C library
+# newer than Debian 11's (2.31): one package serves Debian 11 and later,
+# Ubuntu 20.04 and later and Raspberry Pi OS bullseye and later. The tests
+# ran in the test command (its Debian 11 stage builds with this toolchain).
+echo "== Debian package, in a Debian 11 root"
+root=$(bash scripts/debian-root.sh bullseye) ||
+  { echo "no Debian 11 root to build the package in (see above)"; exit 1; }
+rm -rf "$root/weekrun-deb"
+mkdir -p "$root/weekrun-deb"
+cp -a "$src" "$root/weekrun-deb/"
+trap 'rm -rf "$work" "$root/weekrun-deb"' EXIT
+in_root() {
+  unshare -m sh -c "mount -t proc proc '$root/proc' && chroot '$root' sh -c \"cd /weekrun-deb/weekrun-$version && $1\""
+}
+# -d: the root holds what the build needs, without build-essential itself.
+in_root "DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -us -uc -b -d" >"$work/deb.log" 2>&1 ||
   { tail -40 "$work/deb.log"; exit 1; }
-if command -v aarch64-linux-gnu-g++ >/dev/null; then
-  echo "== Debian package for ARM64"
-  # The cross compiler is all it needs (-d: no check for a cross tool chain
-  # package); the tests run under qemu in the project's test command.
-  (cd "$src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -aarm64 -us -uc -b -d \
-    >"$work/deb-arm64.log" 2>&1) ||
-    { tail -40 "$work/deb-arm64.log"; exit 1; }
-fi
+echo "== Debian package for ARM64, in the same root"
+# The cross compiler is all it needs (-d: no check for a cross tool chain
+# package); the tests run under qemu in the project's test command.
+in_root "DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -aarm64 -us -uc -b -d" \
+  >"$work/deb-arm64.log" 2>&1 || { tail -40 "$work/deb-arm64.log"; exit 1; }
+cp "$root"/weekrun-deb/weekrun_"$version"-*_*.deb "$work"/
 cp "$work"/weekrun_"$version"-*_*.deb "$dist"/
 
 # One program per processor that runs on every distribution: statically
@@ -46,7 +58,9 @@ static_archive() {
   mkdir -p "$folder"
   "$strip" -o "$folder/weekrun" "$work/static-$arch/weekrun"
   cp "$work/static-$arch/weekrun.1" "$src/README.md" "$src/LICENSE" "$folder/"
-  cp -r "$src/examples" "$src/doc" "$folder/"
+  cp -r "$src/examples" "$folder/"
+  mkdir -p "$folder/doc"
+  cp "$src"/doc/*.md "$folder/doc/"  # the Windows and DOS READMEs go with their own packages
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(git log -1 --format=%ct HEAD)" \
     -C "$work/static-$arch-tree" -czf "$dist/weekrun-$version-linux-$arch.tar.gz" "weekrun-$version"
 }

@@ -9,6 +9,7 @@ and DOSBox for the zips).
 """
 
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -168,12 +169,73 @@ class StaticArchives(Work):
                     capture_output=True, check=False, timeout=60)
                 self.check_a_first_run(run, os.path.join(place, "weekrun.DAT"))
 
+    def test_the_debian_package_installs_and_runs_on_the_oldest_and_newest_debian(self):
+        deb = self.package(f"weekrun_{VERSION}-1_amd64.deb")
+        if os.getuid() != 0:
+            self.skipTest("a root of another Debian needs root to enter")
+        for suite in ("bullseye", "trixie"):
+            with self.subTest(suite=suite):
+                made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
+                                       suite], capture_output=True, text=True, check=False)
+                if made.returncode != 0:
+                    self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
+                                  else f"no Debian {suite} root")
+                root = made.stdout.strip()
+                shutil.copy2(deb, os.path.join(root, "weekrun.deb"))
+                self.addCleanup(os.unlink, os.path.join(root, "weekrun.deb"))
+                # As a user would: install it, make a job's link, run it, take it away.
+                run = subprocess.run(
+                    ["unshare", "-m", "sh", "-c", 'mount -t proc proc "$0/proc" && exec chroot "$0" '
+                     "sh -c 'dpkg -i /weekrun.deb >/dev/null && mkdir -p /weekrun-job && "
+                     "ln -sf /usr/bin/weekrun /weekrun-job/job && "
+                     "/weekrun-job/job any 0 /none echo hello; status=$?; "
+                     "dpkg --purge weekrun >/dev/null; exit $status'", root],
+                    capture_output=True, check=False, timeout=120)
+                self.addCleanup(shutil.rmtree, os.path.join(root, "weekrun-job"), True)
+                self.check_a_first_run(run, os.path.join(root, "weekrun-job", "job.DAT"))
+                self.assertFalse(os.path.exists(os.path.join(root, "usr", "bin", "weekrun")))
+
     @unittest.skipUnless(shutil.which("qemu-aarch64"), "qemu-user is not installed")
     def test_the_aarch64_program_runs_under_qemu(self):
         _, program = self.unpack("aarch64")
         run = subprocess.run(["qemu-aarch64", program, "any", "0", "/none", "echo", "hello"],
                              cwd=self.dir, capture_output=True, check=False, timeout=60)
         self.check_a_first_run(run, program + ".DAT")
+
+
+class EveryPackage(Work):
+    PLACEHOLDER = re.compile(rb"@[A-Z][A-Z_]+@")  # as configure_file and sed fill them
+
+    def test_nothing_a_release_ships_holds_a_placeholder(self):
+        found = []
+        for path in sorted(glob.glob(os.path.join(DIST, "*"))):
+            name = os.path.basename(path)
+            if name.endswith(".tar.gz"):
+                with tarfile.open(path) as t:
+                    contents = [(m.name, t.extractfile(m).read()) for m in t if m.isfile()]
+            elif name.endswith((".zip", ".ZIP")):
+                with zipfile.ZipFile(path) as z:
+                    contents = [(n, z.read(n)) for n in z.namelist() if not n.endswith("/")]
+            elif name.endswith(".deb"):
+                unpacked = os.path.join(self.dir, name)
+                subprocess.run(["dpkg-deb", "-x", path, unpacked], check=True)
+                contents = []
+                for root, _, files in os.walk(unpacked):
+                    for f in files:
+                        full = os.path.join(root, f)
+                        if not os.path.islink(full):
+                            with open(full, "rb") as data:
+                                contents.append((os.path.relpath(full, unpacked), data.read()))
+            else:
+                continue
+            for member, data in contents:
+                if member.endswith(".gz"):
+                    data = gzip.decompress(data)
+                if b"\0" in data:
+                    continue  # a program: only texts hold placeholders
+                for hit in self.PLACEHOLDER.findall(data):
+                    found.append(f"{name}: {member}: {hit.decode()}")
+        self.assertEqual(found, [])
 
 
 class WindowsZip(Work):
