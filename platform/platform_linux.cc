@@ -38,6 +38,10 @@ constexpr int kOwnSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGX
 
 std::string reason_of(int error) { return std::strerror(error); }
 Status failure(int error) { return Status::failed(reason_of(error)); }
+
+// A volume without modes of its own (FAT through FUSE) refuses chmod: the
+// file has what the mount gives, which the core then judges.
+bool keeps_no_modes(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
 Status failure_or_missing(int error) {
   return error == ENOENT ? Status::missing(reason_of(error)) : failure(error);
 }
@@ -431,7 +435,7 @@ class LinuxPlatform final : public Platform {
     // The umask must not take away what the replaced file had, nor the
     // owner's own read and write from a new one.
     const mode_t wanted = permissions ? *permissions & 0777 : (0644 & ~umask_) | 0600;
-    if (fchmod(created.get(), wanted) != 0) {
+    if (fchmod(created.get(), wanted) != 0 && !keeps_no_modes(errno)) {
       const int error = errno;
       unlink(path.c_str());
       return failure(error);
@@ -490,7 +494,8 @@ class LinuxPlatform final : public Platform {
     if (fstat(file.get(), &st) != 0) return failure(errno);
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
     // Under any umask the owner can open it again at the next run.
-    if (created && (fchmod(file.get(), 0600) != 0 || fstat(file.get(), &st) != 0)) {
+    if (created && ((fchmod(file.get(), 0600) != 0 && !keeps_no_modes(errno)) ||
+                    fstat(file.get(), &st) != 0)) {
       return failure(errno);
     }
     lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));

@@ -61,6 +61,7 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
     return Verdict::failed(halt_text(what, name + ": " + detail));
   };
   auto waited = std::chrono::milliseconds(0);
+  bool replaced = false;  // by this run, with one made private
   for (int round = 0; round < kMostRenewals; ++round) {
     // Opening a device or following a link planted here must never happen.
     FileInfo info;
@@ -74,6 +75,11 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
     if (!status.is_ok()) return failed(status.reason());
     if (!is_trusted_owner(traits, lock->info().owner)) {
       return failed(kForeign);
+    }
+    if (!is_private(lock->info()) && replaced) {
+      // The lock this run made is no private one either: the volume keeps
+      // no modes (FAT), and whoever can open the lock could hold every run.
+      return failed("a lock others can open, on a volume that keeps no modes");
     }
     if (!is_private(lock->info())) {
       // Replaced only by its holder, so that no run loses the lock it holds
@@ -96,6 +102,7 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
       status = make_private(name);
       lock.reset();
       if (!status.is_ok()) return failed(kNotReplaceable + status.reason());
+      replaced = true;
       continue;
     }
     while ((status = lock->try_lock()).code() == Status::Code::busy) {

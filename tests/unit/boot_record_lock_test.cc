@@ -114,6 +114,28 @@ TEST(BootRecordLock, ALockOthersCanOpenIsReplacedOnlyByTheRunHoldingIt) {
   }
 }
 
+// FAT keeps no modes: every file shows what the mount gives.
+TEST(BootRecordLock, OnAVolumeThatKeepsNoModesOnlyAPrivateMountIsAccepted) {
+  for (const bool lock_there : {false, true}) {
+    FakePlatform shared_mount;
+    shared_mount.mount_mode = 0644;  // fmask=022: others may open the lock
+    if (lock_there) shared_mount.files[kLock] = "";
+    BootRecordLock refused(shared_mount);
+    EXPECT_EQ(
+        refused.acquire({kDataFile, kDataFile}).text(),
+        "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: a "
+        "lock others can open, on a volume that keeps no modes.  Program WEEKRUN halted. \n\n")
+        << lock_there;
+    EXPECT_LE(shared_mount.writes, 1);  // one try to make it private, not ten
+
+    FakePlatform private_mount;
+    private_mount.mount_mode = 0600;  // fmask=077: the running account's alone
+    if (lock_there) private_mount.files[kLock] = "";
+    BootRecordLock accepted(private_mount);
+    EXPECT_TRUE(accepted.acquire({kDataFile, kDataFile}).goes_on()) << lock_there;
+  }
+}
+
 TEST(BootRecordLock, ARecordReachedByLinksIsLockedBesideItToo) {
   FakePlatform platform;
   BootRecordLock lock(platform);

@@ -88,6 +88,8 @@ class FakePlatform : public Platform {
   bool short_names = false;
   bool two_step_replace = false;
   bool keeps_owners = true;  // false: a system whose files have no owners
+  // Set: a volume that keeps no modes, every file showing these (FAT's fmask).
+  std::optional<std::uint32_t> mount_mode;
   std::string current_directory = "/home/me";
 
   static constexpr std::size_t kMostCommandLine = 128 * 1024;
@@ -146,7 +148,9 @@ class FakePlatform : public Platform {
     } else if (files.count(path)) {
       info.kind = FileInfo::Kind::regular;
       info.owner = file_owners.count(path) ? file_owners[path] : 0;
-      info.permissions = permissions.count(path) ? permissions[path] : 0644;
+      info.permissions = mount_mode                ? *mount_mode
+                         : permissions.count(path) ? permissions[path]
+                                                   : 0644;
       info.writable_by_others = (*info.permissions & 022) != 0 || others_write.count(path);
       info.attributes = attributes.count(path) ? attributes[path] : 0;
       info.id = id_of(path);
