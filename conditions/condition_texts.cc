@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/version.h"
+
 namespace weekrun {
 
 Verdict verdict_of(const Decision& decision) {
@@ -12,8 +14,8 @@ Verdict verdict_of(const Decision& decision) {
       return Verdict::not_due("\nNot " + std::string(decision.weekday) +
                               ", continue normal boot\n\n");
     case Decision::Rule::version:
-      return Verdict::rejected(
-          "\n\n    This is version 1.02 of WEEKRUN\n\n    Dated 18 June 1991\n");
+      return Verdict::rejected("\n\n    This is version " WEEKRUN_VERSION
+                               " of WEEKRUN\n\n    Dated 18 June 1991\n");
     case Decision::Rule::booted_earlier:
       return Verdict::not_due("\n\n System booted earlier today.  Boot continuing\n\n");
     case Decision::Rule::inside_range:

@@ -1,5 +1,10 @@
 #include "driver/banner.h"
 
+#include "common/version.h"
+
+// The frame's line holds a version of four characters.
+static_assert(sizeof(WEEKRUN_VERSION) == 5, "the banner's frame needs widening");
+
 namespace weekrun {
 
 void print_banner(Console& console) {
@@ -8,7 +13,8 @@ void print_banner(Console& console) {
       "\n           *                                                     *"
       "\n           *   Runs a command at boot on chosen days and hours   *"
       "\n           *   Usage: WEEKRUN day number /n_time-time program    *"
-      "\n           *                    version 1.02                     *"
+      "\n           *                    version " WEEKRUN_VERSION
+      "                     *"
       "\n           *******************************************************\n\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/clock_snapshot.h"
 #include "common/run_parameters.h"
+#include "common/version.h"
 #include "conditions/condition_texts.h"
 #include "conditions/day_filter.h"
 #include "conditions/next_run.h"
@@ -192,7 +193,7 @@ bool answers_inquiry(Platform& platform, const Invocation& invocation, int& stat
 }
 
 int print_version(Platform& platform) {
-  platform.print("WEEKRUN version 1.02\n");
+  platform.print("WEEKRUN version " WEEKRUN_VERSION "\n");
   return 0;
 }
 
