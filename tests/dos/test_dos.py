@@ -9,27 +9,20 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox_session import Session  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import program_texts  # noqa: E402
+from program_texts import crlf  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 
-def crlf(text):
-    return text.replace(b"\n", b"\r\n")
-
-
-BANNER = crlf(
-    b"\n           *******************************************************"
-    b"\n           *                                                     *"
-    b"\n           *   Runs a command at boot on chosen days and hours   *"
-    b"\n           *   Usage: WEEKRUN day number /n_time-time program    *"
-    b"\n           *                    version 1.02                     *"
-    b"\n           *******************************************************\n\n")
-NOT_FOUND = crlf(b"\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
-                 b"\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n")
-BOOTED_EARLIER = crlf(b"\n\n System booted earlier today.  Boot continuing\n\n")
-RESTRICTED = crlf(b"\n\n In restricted time range.  Continue normal boot.\n")
-FRIDAY = b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n"
-TIME_TAIL = b"\n start with a `/n', followed by two, four digit times"
+BANNER = crlf(program_texts.BANNER)
+NOT_FOUND = crlf(program_texts.NOT_FOUND)
+BOOTED_EARLIER = crlf(program_texts.BOOTED_EARLIER)
+RESTRICTED = crlf(program_texts.RESTRICTED)
+FRIDAY = crlf(program_texts.FRIDAY)
+TIME_TAIL = program_texts.TIME_TAIL
 
 
 def record(*fields):

@@ -14,11 +14,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import freedos_machine  # noqa: E402
 from freedos_machine import Machine, Run, floppy  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from program_texts import BOOTED_EARLIER, FRIDAY as LF_FRIDAY, RESTRICTED, crlf  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 IMAGE = os.path.join(HERE, "..", "..", "..", "shared", "freedos", "freedos722.img")
 
-FRIDAY = b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n"
+FRIDAY = crlf(LF_FRIDAY)
 MONDAY_MORNING = "1991-06-03T08:15:00"
 MONDAY_NOON = "1991-06-03T12:00:00"
 TUESDAY_MORNING = "1991-06-04T08:00:00"
@@ -153,8 +156,7 @@ class FreeDos(unittest.TestCase):
 
     def test_a_read_only_data_file_cannot_be_written(self):
         inside, outside = self.read_only
-        self.assertTrue(inside.output.endswith(
-            b"\r\n\r\n In restricted time range.  Continue normal boot.\r\n"), inside.output)
+        self.assertTrue(inside.output.endswith(crlf(RESTRICTED)), inside.output)
         self.assertEqual(inside.status, 1)
         self.assert_stopped(outside, re.escape(b"write the data file C:\\RO\\WEEKRUN.DAT: "
                             b"Access denied"), FRIDAY, self.machine.c, "RO\\WEEKRUN.DAT")
@@ -179,7 +181,7 @@ class FreeDos(unittest.TestCase):
 
     def test_a_record_left_alone_by_a_power_cut_is_taken_and_finished(self):
         self.assertTrue(self.leftover.output.endswith(
-            b"\r\n\r\n System booted earlier today.  Boot continuing\r\n\r\n"),
+            crlf(BOOTED_EARLIER)),
             self.leftover.output)
         self.assertEqual(self.leftover.status, 1)
         self.assertIsNone(self.machine.c.read("LEFT\\WEEKRUN.$$$"))

@@ -5,6 +5,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -21,21 +22,9 @@ LIBFAKETIME = ("/usr/$LIB/faketime/libfaketime.so.1"
 # "qemu-aarch64" or "wine"; CTest passes the build's emulator.
 LAUNCHER = os.environ.get("WEEKRUN_LAUNCHER", "").split()
 
-BANNER = (
-    b"\n           *******************************************************"
-    b"\n           *                                                     *"
-    b"\n           *   Runs a command at boot on chosen days and hours   *"
-    b"\n           *   Usage: WEEKRUN day number /n_time-time program    *"
-    b"\n           *                    version 1.02                     *"
-    b"\n           *******************************************************\n\n"
-)
-NOT_FOUND = (
-    b"\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
-    b"\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n"
-)
-BOOTED_EARLIER = b"\n\n System booted earlier today.  Boot continuing\n\n"
-RESTRICTED = b"\n\n In restricted time range.  Continue normal boot.\n"
-FRIDAY = b"fri\n31\nmay\n17\n02\n1991\n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from program_texts import (BANNER, BOOTED_EARLIER, FRIDAY, NOT_FOUND,  # noqa: E402,F401
+                           RESTRICTED)
 
 
 SHARED_MEMORY = "/dev/shm"

@@ -19,7 +19,9 @@ import time
 import unittest
 
 import harness
-from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, Workspace, main, record
+from harness import (BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, RESTRICTED, Workspace, main,
+                     record)
+from program_texts import VERSION
 
 
 def BINARY_PATH():
@@ -533,7 +535,7 @@ class CheckAndVersion(Hostile):
                 out, status = self.run_at(self.program, ["tue", "1", "/none"], MONDAY, env=env)
                 self.assertEqual(status, 1 if user == "root" else 255, out)
                 out, status = self.run_at(self.program, ["--version"], MONDAY, env=env)
-                self.assertEqual((out, status), (b"WEEKRUN version 1.02\n", 0))
+                self.assertEqual((out, status), (b"WEEKRUN version " + VERSION + b"\n", 0))
                 if user == "root":
                     before = state(self.dir)
                 self.assertEqual(state(self.dir), before)
@@ -1210,7 +1212,7 @@ class FailedWrites(Hostile):
         out, status = self.run_at("unshare", [*read_only, "mon", "1", "/n0900-1400",
                                               *self.command()], "1991-06-03 10:20:00")
         self.assertEqual((status, self.launches()), (1, 0), out)
-        self.assertTrue(out.endswith(b"\n\n In restricted time range.  Continue normal boot.\n"))
+        self.assertTrue(out.endswith(RESTRICTED))
         out, status = self.run_at("unshare", [*read_only, "mon", "1", "/n0900-1400",
                                               *self.command()], "1991-06-03 08:20:00")
         self.assert_kept(out, status, self.data.encode() + b".tmp: Read-only file system")

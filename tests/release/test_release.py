@@ -26,6 +26,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from dosbox_session import Session  # noqa: E402
 import freedos_machine  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from program_texts import NOT_FOUND  # noqa: E402
 
 DIST = None
 VERSION = re.search(r"project\(weekrun VERSION ([0-9.]+)",
@@ -101,10 +103,6 @@ class DebianPackage(Work):
         kind = subprocess.run(["file", os.path.join(self.dir, "usr", "bin", "weekrun")],
                               capture_output=True, text=True, check=True).stdout
         self.assertIn("ARM aarch64", kind)
-
-
-NOT_FOUND = (b"\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
-             b"\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n")
 
 
 class StaticArchives(Work):
