@@ -6,6 +6,7 @@
 #include "dos/dos_calls.h"
 #include "platform/dos_and_windows_command_line.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_programs.h"
 #include "platform/system_platform.h"
 
 namespace weekrun {
@@ -297,13 +298,14 @@ class DosPlatform final : public Platform {
   bool random_number(std::uint64_t&) override { return false; }
 
   // COMSPEC /C and the line, which the command tail limits to 126 characters;
-  // where COMSPEC is unset or names no program, COMMAND.COM along PATH. The
+  // where COMSPEC is unset or names no .COM or .EXE that is there,
+  // COMMAND.COM along PATH. The
   // EXEC is left to the resident part, which keeps the rest of the program's
   // memory from the command, and so never comes back.
   Status start_command(const std::string& command_line, const GiveBack& give_back,
                        std::string& processor, std::unique_ptr<RunningCommand>&) override {
     processor = environment_variable("COMSPEC");
-    if (!is_file(processor)) processor = command_com();
+    if (!is_dos_program_name(processor) || !is_file(processor)) processor = command_com();
     const std::string arguments = " /C " + command_line;
     if (arguments.size() > 126) return Status::failed("the command line is too long");
 

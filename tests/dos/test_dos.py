@@ -91,8 +91,11 @@ class Dos(unittest.TestCase):
 
         # Neither a missing file nor a directory is a program.
         cls.no_comspec = []
-        for name, comspec in (("NOSPEC", "C:\\NOWHERE\\SHELL.COM"), ("DIRSPEC", "C:\\DIRSPEC\\SHELL")):
-            job = s.job(name, files={"WEEKRUN.DAT": FRIDAY, "SHELL": None},
+        # Nor a text file, which DOS would load as a .COM and run its bytes.
+        for name, comspec in (("NOSPEC", "C:\\NOWHERE\\SHELL.COM"), ("DIRSPEC", "C:\\DIRSPEC\\SHELL"),
+                              ("TXTSPEC", "C:\\TXTSPEC\\SHELL.TXT")):
+            job = s.job(name, files={"WEEKRUN.DAT": FRIDAY, "SHELL": None,
+                                     "SHELL.TXT": b"@ECHO this is no program\r\n" * 40},
                         before=[f"SET COMSPEC={comspec}"], after=["SET COMSPEC=Z:\\COMMAND.COM"])
             cls.no_comspec.append(job.run(MONDAY_0815, "ALL 0 /none ECHO found along PATH"))
 
