@@ -65,8 +65,7 @@ int spawn_in_own_group(const SpawnRequest& request, pid_t& pid) {
   FileDescriptor reader(ends[0]), writer(ends[1]);
   // The child must not run a handler of this program's before its exec.
   sigset_t all, before;
-  sigfillset(&all);
-  sigprocmask(SIG_SETMASK, &all, &before);
+  if (sigfillset(&all) != 0 || sigprocmask(SIG_SETMASK, &all, &before) != 0) return errno;
   pid = fork();
   if (pid == 0) {
     int error = 0;
@@ -77,10 +76,10 @@ int spawn_in_own_group(const SpawnRequest& request, pid_t& pid) {
       error = errno;
     }
     for (int s = 1; error == 0 && s < NSIG; ++s) {
-      if (sigismember(request.defaults, s) == 1) signal(s, SIG_DFL);
+      if (sigismember(request.defaults, s) == 1 && signal(s, SIG_DFL) == SIG_ERR) error = errno;
     }
+    if (error == 0 && sigprocmask(SIG_SETMASK, request.mask, nullptr) != 0) error = errno;
     if (error == 0) {
-      sigprocmask(SIG_SETMASK, request.mask, nullptr);
       execve(request.program, request.argv, request.environment);
       error = errno;
     }
@@ -89,7 +88,8 @@ int spawn_in_own_group(const SpawnRequest& request, pid_t& pid) {
     _exit(127);
   }
   const int forked = pid < 0 ? errno : 0;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  // Restoring what was set a moment ago with the same set cannot fail.
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
   if (forked != 0) return forked;
   // Both sides set the group, so that a signal passed on at once finds it.
   setpgid(pid, pid);

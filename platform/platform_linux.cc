@@ -240,12 +240,17 @@ class LinuxCommand final : public RunningCommand {
     take_the_terminal_back();
     struct sigaction noting = {}, before;
     noting.sa_handler = note_continued;
-    sigemptyset(&noting.sa_mask);
-    sigaction(SIGCONT, &noting, &before);
+    // Unable to see its own continuation, this program must not stop: it
+    // could not give the command the terminal back. The command goes on.
+    if (sigemptyset(&noting.sa_mask) != 0 || sigaction(SIGCONT, &noting, &before) != 0) {
+      kill(-pid_, SIGCONT);
+      return;
+    }
     continued = 0;
     // A stop signal ignored on entry would not stop this program.
     kill(getpid(), sigismember(&inherited_.ignored, signal) == 1 ? SIGSTOP : signal);
-    sigaction(SIGCONT, &before, nullptr);
+    // Failing, the handler stays: it only notes a continuation.
+    (void)sigaction(SIGCONT, &before, nullptr);
     // An orphaned group drops the stop: then nobody will continue this
     // program either, and the command stays as it is until it is continued.
     if (!continued) return;
@@ -261,11 +266,16 @@ class LinuxCommand final : public RunningCommand {
   void hand_the_terminal(pid_t from, pid_t to) {
     if (!terminal_.valid() || tcgetpgrp(terminal_.get()) != from) return;
     sigset_t stop, original;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &stop, &original);
-    tcsetpgrp(terminal_.get(), to);
-    sigprocmask(SIG_SETMASK, &original, nullptr);
+    // Without SIGTTOU blocked the hand-over could stop this program for
+    // good: then the terminal stays where it is, as after a failed one.
+    if (sigemptyset(&stop) != 0 || sigaddset(&stop, SIGTTOU) != 0 ||
+        sigprocmask(SIG_BLOCK, &stop, &original) != 0) {
+      return;
+    }
+    // A hand-over the terminal refuses leaves it where it was: the command
+    // then reads as a background program would, and nothing more can be done.
+    (void)tcsetpgrp(terminal_.get(), to);
+    (void)sigprocmask(SIG_SETMASK, &original, nullptr);
   }
 
   pid_t pid_;
@@ -290,19 +300,25 @@ class LinuxPlatform final : public Platform {
     // command's end must be seen, a full file or a size limit must be an
     // error to report, not the end of the run. The inherited state is kept
     // for the command.
+    // A failure here is kept, and the command is then never started: it
+    // would not get the signal state it would have had.
     sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, &inherited_.mask);
-    sigemptyset(&inherited_.ignored);
+    if (sigemptyset(&none) != 0 || sigprocmask(SIG_SETMASK, &none, &inherited_.mask) != 0 ||
+        sigemptyset(&inherited_.ignored) != 0) {
+      signal_state_error_ = errno;
+    }
     for (int s : kOwnSignals) {
       struct sigaction action;
-      if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
-        sigaddset(&inherited_.ignored, s);
+      if (sigaction(s, nullptr, &action) != 0) {
+        signal_state_error_ = errno;
+      } else if (action.sa_handler == SIG_IGN && sigaddset(&inherited_.ignored, s) != 0) {
+        signal_state_error_ = errno;
       }
     }
-    signal(SIGCHLD, SIG_DFL);
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
+    if (signal(SIGCHLD, SIG_DFL) == SIG_ERR || signal(SIGPIPE, SIG_IGN) == SIG_ERR ||
+        signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+      signal_state_error_ = errno;
+    }
   }
 
   ~LinuxPlatform() override { flush(); }
@@ -529,12 +545,17 @@ class LinuxPlatform final : public Platform {
     std::string line = command_line;
     char* const argv[] = {shell_name, option, &line[0], nullptr};
 
+    // Before the start, a signal state that cannot be had is a failure of
+    // this program's own: nothing starts, and the run gives the day back.
+    if (signal_state_error_ != 0) return failure(signal_state_error_);
     // Signals meant for the command wait until it is there to take them.
     sigset_t forwarded;
-    sigemptyset(&forwarded);
-    for (int s : kForwardedSignals) sigaddset(&forwarded, s);
+    if (sigemptyset(&forwarded) != 0) return failure(errno);
+    for (int s : kForwardedSignals) {
+      if (sigaddset(&forwarded, s) != 0) return failure(errno);
+    }
     sigset_t original;
-    sigprocmask(SIG_BLOCK, &forwarded, &original);
+    if (sigprocmask(SIG_BLOCK, &forwarded, &original) != 0) return failure(errno);
 
     FileDescriptor terminal = controlling_terminal();
     // The command starts with the signal state this program inherited, as
@@ -544,9 +565,16 @@ class LinuxPlatform final : public Platform {
     // Only the signals this program handles or ignores for itself need
     // resetting; every other one it left as it found it.
     sigset_t defaults;
-    sigemptyset(&defaults);
+    int unset = sigemptyset(&defaults) != 0 ? errno : 0;
     for (int s : kOwnSignals) {
-      if (sigismember(&inherited_.ignored, s) != 1 || s == SIGCHLD) sigaddset(&defaults, s);
+      if ((sigismember(&inherited_.ignored, s) != 1 || s == SIGCHLD) &&
+          sigaddset(&defaults, s) != 0) {
+        unset = errno;
+      }
+    }
+    if (unset != 0) {
+      (void)sigprocmask(SIG_SETMASK, &original, nullptr);
+      return failure(unset);
     }
     SpawnRequest request;
     request.program = kShell;
@@ -564,15 +592,19 @@ class LinuxPlatform final : public Platform {
       struct sigaction passing = {};
       passing.sa_handler = pass_on;
       passing.sa_flags = SA_RESTART;
-      sigemptyset(&passing.sa_mask);
+      // The command runs now: a failure from here on cannot undo it, and
+      // there is nothing to say it with that the command's own output would
+      // not swallow. A signal that could not be caught then reaches this
+      // program as before the start, and the command runs on.
+      (void)sigemptyset(&passing.sa_mask);
       // A signal ignored on entry is the starter's wish: it is neither
       // caught nor passed on.
       for (int s : kForwardedSignals) {
-        if (sigismember(&inherited_.ignored, s) != 1) sigaction(s, &passing, nullptr);
+        if (sigismember(&inherited_.ignored, s) != 1) (void)sigaction(s, &passing, nullptr);
       }
       command = std::make_unique<LinuxCommand>(pid, std::move(terminal), inherited_);
     }
-    sigprocmask(SIG_SETMASK, &original, nullptr);
+    (void)sigprocmask(SIG_SETMASK, &original, nullptr);
     return error == 0 ? Status::ok() : failure(error);
   }
 
@@ -667,6 +699,7 @@ class LinuxPlatform final : public Platform {
 
   SystemTraits traits_;
   InheritedSignals inherited_;
+  int signal_state_error_ = 0;  // errno of a signal call at start-up that failed
   mode_t umask_ = 022;
   std::string output_;
   Identity identity_;
