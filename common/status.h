@@ -14,6 +14,7 @@ class [[nodiscard]] Status {
     missing,      // no file of that name
     not_regular,  // a directory, device, FIFO or socket where a file was asked for
     busy,         // held by another process just now; asking again may succeed
+    too_long,     // more than the system takes in one piece (DOS's command tail)
     failed,       // anything else the system refused
   };
 
@@ -22,6 +23,7 @@ class [[nodiscard]] Status {
   static Status missing(std::string reason) { return {Code::missing, std::move(reason)}; }
   static Status not_regular() { return {Code::not_regular, "not a regular file"}; }
   static Status busy() { return {Code::busy, {}}; }
+  static Status too_long() { return {Code::too_long, {}}; }
   static Status failed(std::string reason) { return {Code::failed, std::move(reason)}; }
 
   // The failure concerns another file than the one the call named (the

@@ -307,7 +307,7 @@ class DosPlatform final : public Platform {
     processor = environment_variable("COMSPEC");
     if (!is_dos_program_name(processor) || !is_file(processor)) processor = command_com();
     const std::string arguments = " /C " + command_line;
-    if (arguments.size() > 126) return Status::failed("the command line is too long");
+    if (arguments.size() > 126) return Status::too_long();
 
     std::string failure = console_text(give_back.failure);
     failure.replace(failure.find(kProcessorMark), 1, processor);

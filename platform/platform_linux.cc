@@ -338,7 +338,7 @@ class LinuxPlatform final : public Platform {
     if (seconds == static_cast<std::time_t>(-1)) return failure(errno);
     std::tm local;
     if (!localtime_r(&seconds, &local)) {
-      return Status::failed("the time cannot be broken into date and time");
+      return failure(errno != 0 ? errno : EOVERFLOW);
     }
     now.year = local.tm_year + 1900;
     now.month = local.tm_mon + 1;

@@ -80,7 +80,8 @@ class FakePlatform : public Platform {
   std::vector<std::string> commands;
   bool locked_during_command = false;  // while waiting for it
   int command_status = 0;
-  std::string start_failure;  // non-empty: the processor cannot be started
+  std::string start_failure;                    // non-empty: the processor cannot be started
+  std::size_t longest_tail = kMostCommandLine;  // past it the system takes no command line
   std::string line_ending = "\n";
   bool ignore_case = false;
   std::string separator_characters = "/";
@@ -285,6 +286,7 @@ class FakePlatform : public Platform {
     processor = "/bin/sh";
     if (!start_failure.empty()) return Status::failed(start_failure);
     if (command_line.size() > kMostCommandLine) return Status::failed("Argument list too long");
+    if (command_line.size() > longest_tail) return Status::too_long();
     commands.push_back(command_line);
     command = std::make_unique<FakeCommand>(*this, command_line);
     return Status::ok();

@@ -528,6 +528,9 @@ TEST(Run, ARunThatLaunchesNothingForItsOwnFailureGivesTheDayBack) {
        "Cannot write the data file /opt/boot/WEEKRUN.DAT: Input/output error."},
       {"processor", [](FakePlatform& p) { p.start_failure = "No such file or directory"; },
        "Cannot start the command processor /bin/sh: No such file or directory."},
+      // The system says only that it is too long (DOS's tail); the run says it in its words.
+      {"a command line past the system's limit", [](FakePlatform& p) { p.longest_tail = 0; },
+       "Cannot start the command processor /bin/sh: the command line is too long."},
   };
   for (const auto& c : cases) {
     Boot boot;
@@ -542,6 +545,7 @@ TEST(Run, ARunThatLaunchesNothingForItsOwnFailureGivesTheDayBack) {
 
     boot.platform.failing.clear();
     boot.platform.start_failure.clear();
+    boot.platform.longest_tail = FakePlatform::kMostCommandLine;
     boot.at(monday(14, 30)).run({"mon", "1", "/n0900-1400", "x"});
     EXPECT_EQ(boot.status, 0) << c.name;  // the day was not used up
     EXPECT_EQ(boot.platform.commands, std::vector<std::string>{"x"}) << c.name;
