@@ -94,7 +94,9 @@ class LockFile {
 
 // What puts the data file back and says why, should the command processor
 // not start: prepared before the start for a system that cannot come back
-// to do it (see start_command).
+// to do it (see start_command). Only DOS uses it; a system that comes back
+// from a failed start (Linux, Windows, the fake) ignores it, and the run
+// gives the day back itself, through the same replacement.
 struct GiveBack {
   std::string path;       // the file to put `content` back into, the way a
   std::string temporary;  // replacement does, through this temporary file
