@@ -2,6 +2,7 @@
 
 #include "common/halt_text.h"
 #include "record/file_names.h"
+#include "record/own_path.h"
 
 namespace weekrun {
 
@@ -12,7 +13,7 @@ Verdict TakenSteps::read(const DataFile& data_file, BootRecord& record, bool& fo
 
 Verdict reach_record(Platform& platform, RecordSteps& steps, const std::string& argument_zero,
                      ReachedRecord& reached) {
-  const std::string own_path = platform.own_path(argument_zero);
+  const std::string own_path = own_path_of(platform.program_facts(argument_zero));
   // Without its own file it has no data file to trust, nor a program to
   // keep it from.
   if (own_path.empty()) {

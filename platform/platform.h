@@ -65,6 +65,14 @@ enum class Access {
   change_entries,  // make, rename and remove entries in the directory
 };
 
+// The facts of the running program, as the system gives them.
+struct ProgramFacts {
+  std::string typed;     // element 0 made absolute as the system would start it; empty if none
+  FileId typed_id;       // the file that name reaches now
+  std::string recorded;  // the system's own record of the running program's name; empty if none
+  FileId running;        // as program_id gives it
+};
+
 // What a new file gets besides its content.
 struct FileMode {
   std::optional<std::uint32_t> permissions;  // the 0777 bits; the system's usual ones if empty
@@ -131,11 +139,10 @@ class Platform : public Console {
 
   [[nodiscard]] virtual Status read_clock(LocalTime& now) = 0;
 
-  // The full path of this program's executable, given the element 0 of the
-  // argument vector it was started with: that name, made absolute, where it
-  // names the running program; the system's record of it otherwise; empty
-  // where the system cannot say which file is running.
-  virtual std::string own_path(const std::string& argument_zero) = 0;
+  // What the system says of the running program, given the element 0 of
+  // the argument vector it was started with; the core decides from it
+  // which name is the program's own (record/own_path.h).
+  virtual ProgramFacts program_facts(const std::string& argument_zero) = 0;
   // The file of the running program; where that was replaced on disk since
   // it started, the file now at its name.
   virtual FileId program_id() = 0;

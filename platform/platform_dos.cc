@@ -185,7 +185,12 @@ class DosPlatform final : public Platform {
   }
 
   // The full path that DOS 3 and later leave after the environment.
-  std::string own_path(const std::string& argument_zero) override { return argument_zero; }
+  // DOS's element 0 is the full path after the environment: its record.
+  ProgramFacts program_facts(const std::string& argument_zero) override {
+    ProgramFacts facts;
+    facts.recorded = argument_zero;
+    return facts;
+  }
   FileId program_id() override { return {}; }
 
   // No owners, no links.

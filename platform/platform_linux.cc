@@ -355,17 +355,13 @@ class LinuxPlatform final : public Platform {
   // Element 0 is whatever the starter chose, so it counts only where it
   // reaches the running program. Empty where the running program cannot be
   // told.
-  std::string own_path(const std::string& argument_zero) override {
-    const Identity& self = identity();
-    const std::string named = absolute_program_name(argument_zero);
-    if (self.replaced) {
-      // The running file has no name any more (an upgrade replaced it as
-      // it started): the name it was started by is its own still.
-      if (!named.empty() && id_following(named) == id_following(self.name)) return named;
-      return self.name;
-    }
-    if (!named.empty() && id_following(named) == self.id) return named;
-    return self.name;
+  ProgramFacts program_facts(const std::string& argument_zero) override {
+    ProgramFacts facts;
+    facts.typed = absolute_program_name(argument_zero);
+    if (!facts.typed.empty()) facts.typed_id = id_following(facts.typed);
+    facts.recorded = identity().name;
+    facts.running = program_id();
+    return facts;
   }
 
   // The running program's file; where that was replaced, the file now at

@@ -373,10 +373,14 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
-  // Windows hands the full path of the executable whatever it was started by.
-  std::string own_path(const std::string& argument_zero) override {
+  // Windows hands the full path of the executable whatever it was started
+  // by: no typed name is asked for.
+  ProgramFacts program_facts(const std::string& argument_zero) override {
+    ProgramFacts facts;
     const std::wstring path = module_path();
-    return path.empty() ? argument_zero : narrow(path);
+    facts.recorded = path.empty() ? argument_zero : narrow(path);
+    facts.running = program_id();
+    return facts;
   }
 
   FileId program_id() override {

@@ -109,14 +109,16 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
-  // Element 0 made absolute where it names the program, the program's own
-  // file otherwise.
-  std::string own_path(const std::string& argument_zero) override {
-    const std::string named = argument_zero.empty() || argument_zero[0] == '/'
-                                  ? argument_zero
-                                  : current_directory + '/' + argument_zero;
-    if (files.count(named) && id_of(named) == program_id()) return named;
-    return program_known ? program_file : std::string();
+  // Element 0 made absolute, and the program's own file where it is known.
+  ProgramFacts program_facts(const std::string& argument_zero) override {
+    ProgramFacts facts;
+    facts.typed = argument_zero.empty() || argument_zero[0] == '/'
+                      ? argument_zero
+                      : current_directory + '/' + argument_zero;
+    if (files.count(facts.typed)) facts.typed_id = id_of(facts.typed);
+    if (program_known) facts.recorded = program_file;
+    facts.running = program_id();
+    return facts;
   }
   FileId program_id() override { return id_of(program_file); }
 

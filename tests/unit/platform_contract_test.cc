@@ -19,6 +19,7 @@
 #include "fake_platform.h"
 #include "platform/system_platform.h"
 #include "record/file_replacement.h"
+#include "record/own_path.h"
 
 namespace weekrun {
 namespace {
@@ -468,7 +469,7 @@ TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
 }
 
 TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
-  const std::string own = platform().own_path(world().self());
+  const std::string own = own_path_of(platform().program_facts(world().self()));
   FileInfo info;
   ASSERT_TRUE(platform().inspect(own, info).is_ok()) << own;
   EXPECT_EQ(info.kind, Kind::regular) << own;
@@ -476,8 +477,8 @@ TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
 
   // A name that is not the running program is not taken for it.
   world().write("impostor", "");
-  EXPECT_EQ(platform().own_path(world().path("impostor")), own);
-  EXPECT_EQ(platform().own_path(world().path("nothing here")), own);
+  EXPECT_EQ(own_path_of(platform().program_facts(world().path("impostor"))), own);
+  EXPECT_EQ(own_path_of(platform().program_facts(world().path("nothing here"))), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,
