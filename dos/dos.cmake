@@ -34,7 +34,7 @@ endif()
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc
   record/no_spare_temporary.cc record/no_link_walk.cc driver/main.cc
   platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos_errors.cc
-  platform/dos_programs.cc)
+  platform/dos_programs.cc platform/dos_plan.cc)
 
 enable_testing()
 if(WEEKRUN_TESTS)

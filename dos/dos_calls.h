@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/plan_layout.h"
+
 namespace dos {
 
 // A call that met a critical error ends with the carry set and this bit in
@@ -47,22 +49,21 @@ void fail_critical_errors();
 [[noreturn]] void exit(int status);
 
 // The plan of a start that keeps only the resident part of the program in
-// memory (resident.S): little-endian words at these offsets, each naming
-// an offset in the plan or a length, then what they name.
+// memory (resident.S), laid out in dos/plan_layout.h.
 enum PlanSlot : std::uint16_t {
-  kPlanProcessor = 0,  // the command processor's path, NUL-terminated
-  kPlanTail = 2,       // its command tail: length, text, CR
-  kPlanTemporary = 4,  // NUL-terminated paths of the temporary file...
-  kPlanTarget = 6,     // ...and of the data file
-  kPlanRecord = 8,     // the record to put back where the EXEC fails
-  kPlanRecordSize = 10,
-  kPlanBefore = 12,  // the failure line, up to DOS's reason...
-  kPlanBeforeSize = 14,
-  kPlanAfter = 16,  // ...and after it
-  kPlanAfterSize = 18,
-  kPlanReasons = 20,  // DOS's words for its error codes, as dos_error_table has them
-  kPlanStatus = 22,   // the exit status then
-  kPlanHeaderSize = 24,
+  kPlanProcessor = PLAN_PROCESSOR,
+  kPlanTail = PLAN_TAIL,
+  kPlanTemporary = PLAN_TEMPORARY,
+  kPlanTarget = PLAN_TARGET,
+  kPlanRecord = PLAN_RECORD,
+  kPlanRecordSize = PLAN_RECORD_SIZE,
+  kPlanBefore = PLAN_BEFORE,
+  kPlanBeforeSize = PLAN_BEFORE_SIZE,
+  kPlanAfter = PLAN_AFTER,
+  kPlanAfterSize = PLAN_AFTER_SIZE,
+  kPlanReasons = PLAN_REASONS,
+  kPlanStatus = PLAN_STATUS,
+  kPlanHeaderSize = PLAN_HEADER_SIZE,
 };
 
 // Copies the plan after the resident part, gives every byte after that back

@@ -4,21 +4,21 @@
 # needs nothing else of the program: the plan it is handed holds the names,
 # the command tail, the record to put back and the failure line.
 #
-# The plan, words at these offsets from its start, each an offset in the
-# plan or a length:
-PROCESSOR = 0           # the command processor's path, NUL-terminated
-TAIL = 2                # its command tail: length, text, CR
-TEMPORARY = 4           # the temporary file's path, NUL-terminated
-TARGET = 6              # the data file's path, NUL-terminated
-RECORD = 8              # the record to put back where the EXEC fails...
-RECORD_SIZE = 10        # ...and its length
-BEFORE = 12             # the failure line up to the reason...
-BEFORE_SIZE = 14
-AFTER = 16              # ...and after it
-AFTER_SIZE = 18
-REASONS = 20            # DOS's words for its error codes: code bytes, each
-                        # with its text and a NUL, then a 0
-STATUS = 22             # the exit status then
+# The plan's layout is dos/plan_layout.h's, shared with the side that
+# writes it.
+#include "dos/plan_layout.h"
+PROCESSOR = PLAN_PROCESSOR
+TAIL = PLAN_TAIL
+TEMPORARY = PLAN_TEMPORARY
+TARGET = PLAN_TARGET
+RECORD = PLAN_RECORD
+RECORD_SIZE = PLAN_RECORD_SIZE
+BEFORE = PLAN_BEFORE
+BEFORE_SIZE = PLAN_BEFORE_SIZE
+AFTER = PLAN_AFTER
+AFTER_SIZE = PLAN_AFTER_SIZE
+REASONS = PLAN_REASONS
+STATUS = PLAN_STATUS
 STACK = 512             # the stack it keeps while the command runs: room for
                         # the interrupts of drivers and resident programs
 
@@ -116,7 +116,7 @@ give_back:
         call    checked_int21
         jnc     1f
         xorw    %cx, %cx
-1:      andw    $0x26, %cx
+1:      andw    $PLAN_KEPT_ATTRIBUTES, %cx
         movw    %cx, attributes
         call    remove_temporary
         movw    TEMPORARY(%bp), %dx

@@ -6,8 +6,14 @@
 #include "dos/dos_calls.h"
 #include "platform/dos_and_windows_command_line.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_plan.h"
 #include "platform/dos_programs.h"
 #include "platform/system_platform.h"
+
+// The attributes the resident part keeps on a put-back record are the ones
+// a replacement keeps.
+static_assert((weekrun::kAttributeHidden | weekrun::kAttributeSystem |
+               weekrun::kAttributeArchive) == PLAN_KEPT_ATTRIBUTES);
 
 namespace weekrun {
 namespace {
@@ -318,41 +324,14 @@ class DosPlatform final : public Platform {
     failure.replace(failure.find(kProcessorMark), 1, processor);
     const std::string_view line = failure;
     const std::size_t reason = line.find(kReasonMark);
-    std::string plan(dos::kPlanHeaderSize, '\0');
-    add(plan, dos::kPlanProcessor, processor);
-    plan += '\0';
-    add(plan, dos::kPlanTail, {});
-    plan += static_cast<char>(arguments.size());
-    plan += arguments;
-    plan += '\r';
-    add(plan, dos::kPlanTemporary, give_back.temporary);
-    plan += '\0';
-    add(plan, dos::kPlanTarget, give_back.path);
-    plan += '\0';
-    add_sized(plan, dos::kPlanRecord, give_back.content);
-    add_sized(plan, dos::kPlanBefore, line.substr(0, reason));
-    add_sized(plan, dos::kPlanAfter, line.substr(reason + 1));
-    add(plan, dos::kPlanReasons, dos_error_table());
-    put_word(plan, dos::kPlanStatus, static_cast<std::uint16_t>(give_back.status));
+    const std::string plan =
+        make_dos_plan({processor, arguments, give_back.temporary, give_back.path, give_back.content,
+                       line.substr(0, reason), line.substr(reason + 1), dos_error_table(),
+                       static_cast<std::uint16_t>(give_back.status)});
     dos::start_resident(plan.data(), static_cast<std::uint16_t>(plan.size()));
   }
 
  private:
-  static void put_word(std::string& plan, std::uint16_t slot, std::size_t value) {
-    plan[slot] = static_cast<char>(value & 0xff);
-    plan[slot + 1] = static_cast<char>(value >> 8);
-  }
-  // Appends `text` to the plan, its offset at `slot`...
-  static void add(std::string& plan, std::uint16_t slot, std::string_view text) {
-    put_word(plan, slot, plan.size());
-    plan += text;
-  }
-  // ...and its size in the word after that.
-  static void add_sized(std::string& plan, std::uint16_t slot, std::string_view text) {
-    put_word(plan, slot + 2, text.size());
-    add(plan, slot, text);
-  }
-
   // A name that a program could be loaded from: it is there, and no directory.
   static bool is_file(const std::string& path) {
     if (path.empty()) return false;
