@@ -167,6 +167,44 @@ class StaticArchives(Work):
                     capture_output=True, check=False, timeout=60)
                 self.check_a_first_run(run, os.path.join(place, "weekrun.DAT"))
 
+    def test_the_readmes_install_steps_run_as_written_on_the_oldest_debian(self):
+        """The static archive's steps, taken from the README itself, in a
+        Debian 11 root that has no /usr/local/share/man/man1 yet."""
+        archive = self.package(f"weekrun-{VERSION}-linux-x86_64.tar.gz")
+        if os.getuid() != 0:
+            self.skipTest("a root of another Debian needs root to enter")
+        with open(os.path.join(ROOT, "README.md")) as f:
+            readme = f.read()
+        block = readme.split("The static archive, as root:\n\n", 1)[1].split("\n\n", 1)[0]
+        steps = [line.strip() for line in block.splitlines()]
+        self.assertTrue(steps and steps[0].startswith("tar -xzf"), block)
+        made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
+                               "bullseye"], capture_output=True, text=True, check=False)
+        if made.returncode != 0:
+            self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
+                          else "no Debian 11 root")
+        root = made.stdout.strip()
+        place = os.path.join(root, "weekrun-install")
+        shutil.rmtree(place, True)
+        os.makedirs(place)
+        shutil.copy2(archive, place)
+        installed = [os.path.join(root, "usr", "local", "bin", "weekrun"),
+                     os.path.join(root, "usr", "local", "share", "man", "man1", "weekrun.1")]
+        for leftover in installed:
+            if os.path.exists(leftover):
+                os.unlink(leftover)
+        self.addCleanup(shutil.rmtree, place, True)
+        for path in installed:
+            self.addCleanup(lambda p=path: os.path.exists(p) and os.unlink(p))
+        script = "set -e\ncd /weekrun-install\n" + "\n".join(
+            step.split("#", 1)[0] for step in steps) + "\n"
+        run = subprocess.run(["chroot", root, "sh", "-c", script], capture_output=True,
+                             check=False, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stdout, f"WEEKRUN version {VERSION}\n".encode())
+        for path in installed:
+            self.assertTrue(os.path.exists(path), path)
+
     def test_the_debian_package_installs_and_runs_on_the_oldest_and_newest_debian(self):
         deb = self.package(f"weekrun_{VERSION}-1_amd64.deb")
         if os.getuid() != 0:
