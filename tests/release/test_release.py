@@ -193,6 +193,9 @@ class StaticArchives(Work):
         for leftover in installed:
             if os.path.exists(leftover):
                 os.unlink(leftover)
+        man1 = os.path.dirname(installed[1])
+        if os.path.isdir(man1) and not os.listdir(man1):
+            os.rmdir(man1)  # as on a fresh Debian 11, where nothing has made it yet
         self.addCleanup(shutil.rmtree, place, True)
         for path in installed:
             self.addCleanup(lambda p=path: os.path.exists(p) and os.unlink(p))
