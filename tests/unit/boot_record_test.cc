@@ -45,57 +45,62 @@ TEST(FormatBootRecord, WritesSixLines) {
   EXPECT_EQ(format_boot_record({}, "\n"), "\n\n\n\n\n\n");
 }
 
-TEST(LoadBootRecord, AMissingFileGetsTheDefaultRecordAndTheNotice) {
-  FakePlatform platform;
-  BootRecord record;
-  const Verdict loaded = load_boot_record(platform, kFile, record);
-  EXPECT_TRUE(loaded.goes_on());
-  EXPECT_EQ(loaded.text(), kNotFound);
-  EXPECT_TRUE(record == (BootRecord{"day", "00", "mot", "00", "00", "1991"}));
-  EXPECT_EQ(platform.files[kPath], "day\n00\nmot\n00\n00\n1991\n");
-}
-
-TEST(LoadBootRecord, ReadsAnExistingFileQuietly) {
-  FakePlatform platform;
-  platform.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
-  BootRecord record;
-  const Verdict loaded = load_boot_record(platform, kFile, record);
-  EXPECT_TRUE(loaded.goes_on());
-  EXPECT_EQ(loaded.text(), "");
-  EXPECT_TRUE(record == (BootRecord{"fri", "31", "may", "17", "02", "1991"}));
-  EXPECT_EQ(platform.writes, 0);
-}
-
-TEST(LoadBootRecord, ReadsOnlyTheStartOfAHugeFile) {
-  FakePlatform platform;
-  platform.files[kPath] = std::string(kReadBound, ' ') + "fri 31 may 17 02 1991";
-  BootRecord record;
-  EXPECT_TRUE(load_boot_record(platform, kFile, record).goes_on());
-  EXPECT_TRUE(record == BootRecord{});
-}
-
-TEST(LoadBootRecord, AnUnreadableFileIsAFailureAndIsKept) {
-  FakePlatform platform;
-  platform.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
-  platform.unreadable[kPath] = "Permission denied";
-  BootRecord record;
-  const Verdict loaded = load_boot_record(platform, kFile, record);
-  EXPECT_EQ(loaded.outcome(), Verdict::Outcome::failed);
-  EXPECT_EQ(loaded.text(),
-            "\n\n    Cannot read the data file /opt/boot/weekrun.DAT: Permission denied."
-            "  Program WEEKRUN halted. \n\n");
-  EXPECT_EQ(platform.files[kPath], "fri\n31\nmay\n17\n02\n1991\n");
-}
-
-TEST(LoadBootRecord, ADefaultRecordThatCannotBeWrittenIsAFailureAfterTheNotice) {
-  FakePlatform platform;
-  platform.unwritable[kPath] = "Read-only file system";
-  BootRecord record;
-  const Verdict loaded = load_boot_record(platform, kFile, record);
-  EXPECT_EQ(loaded.outcome(), Verdict::Outcome::failed);
-  EXPECT_EQ(loaded.text(), std::string(kNotFound) +
-                               "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: "
-                               "Read-only file system.  Program WEEKRUN halted. \n\n");
+TEST(LoadBootRecord, ReadsWhatIsThereMakesWhatIsMissingAndKeepsWhatItCannotRead) {
+  constexpr char kFridayFile[] = "fri\n31\nmay\n17\n02\n1991\n";
+  const struct {
+    const char* name;
+    void (*set_up)(FakePlatform&);
+    bool goes_on;
+    std::string text;
+    BootRecord record;
+    const char* file;  // after the load; null: none
+  } cases[] = {
+      {"a missing file gets the default record and the notice", nullptr, true, kNotFound,
+       BootRecord{"day", "00", "mot", "00", "00", "1991"}, "day\n00\nmot\n00\n00\n1991\n"},
+      {"an existing file is read quietly",
+       [](FakePlatform& p) { p.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n"; }, true, "",
+       BootRecord{"fri", "31", "may", "17", "02", "1991"}, kFridayFile},
+      {"only the start of a huge file is read",
+       [](FakePlatform& p) {
+         p.files[kPath] = std::string(kReadBound, ' ') + "fri 31 may 17 02 1991";
+       },
+       true, "", BootRecord{}, nullptr},
+      {"an unreadable file is a failure and is kept",
+       [](FakePlatform& p) {
+         p.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";
+         p.unreadable[kPath] = "Permission denied";
+       },
+       false,
+       "\n\n    Cannot read the data file /opt/boot/weekrun.DAT: Permission denied."
+       "  Program WEEKRUN halted. \n\n",
+       BootRecord{}, kFridayFile},
+      {"a default record that cannot be written is a failure after the notice",
+       [](FakePlatform& p) { p.unwritable[kPath] = "Read-only file system"; }, false,
+       std::string(kNotFound) + "\n\n    Cannot write the data file /opt/boot/weekrun.DAT: "
+                                "Read-only file system.  Program WEEKRUN halted. \n\n",
+       BootRecord{"day", "00", "mot", "00", "00", "1991"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    if (c.set_up) c.set_up(platform);
+    const std::string before = platform.files.count(kPath) ? platform.files[kPath] : "";
+    BootRecord record;
+    const Verdict loaded = load_boot_record(platform, kFile, record);
+    EXPECT_EQ(loaded.goes_on(), c.goes_on) << c.name;
+    EXPECT_EQ(loaded.outcome() == Verdict::Outcome::failed, !c.goes_on) << c.name;
+    EXPECT_EQ(loaded.text(), c.text) << c.name;
+    if (c.goes_on) {
+      EXPECT_TRUE(record == c.record) << c.name;
+    }
+    if (c.file) {
+      EXPECT_EQ(platform.files[kPath], c.file) << c.name;
+    } else if (c.goes_on) {
+      EXPECT_EQ(platform.files[kPath], before) << c.name;  // read, not rewritten
+    }
+    if (c.goes_on && c.text.empty()) {
+      EXPECT_EQ(platform.writes, 0) << c.name;
+    }
+  }
 }
 
 TEST(SaveAndRestore, WriteTheirSixFields) {

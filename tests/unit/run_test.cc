@@ -282,11 +282,10 @@ TEST(Run, EveryRealDatePassesTheClockCheck) {
   }
 }
 
+// A year before 1991 (a clock never set) stops the run before the data file
+// is locked or touched; years past four digits are read whole.
 TEST(Run, ClocksAtTheEdgesOfTheYearsAreReadWhole) {
-  constexpr char kIncorrectYear[] =
-      "\n\n    Your computer's clock has an incorrect year."
-      "\n\n    Please check the Date and Time of the Computer's clock."
-      "\n\n    Program WEEKRUN halted. \n\n";
+  using testing::kIncorrectYear;
   const struct {
     LocalTime time;
     const char* time_line;
@@ -316,6 +315,10 @@ TEST(Run, ClocksAtTheEdgesOfTheYearsAreReadWhole) {
               heading(c.time_line, "all,0,/none,x\n") + (c.status == 1 ? kIncorrectYear : ""))
         << c.time_line;
     EXPECT_EQ(boot.file(), c.record) << c.time_line;
+    if (c.status == 1) {
+      EXPECT_EQ(boot.platform.writes, 0) << c.time_line;
+      EXPECT_TRUE(boot.platform.lock_opens.empty()) << c.time_line;
+    }
   }
 }
 
@@ -337,20 +340,6 @@ TEST(Run, AClockThatCannotBeReadStopsBeforeAnyWrite) {
                 "halted. \n\n");
   EXPECT_EQ(boot.platform.writes, 0);
   EXPECT_TRUE(boot.platform.commands.empty());
-}
-
-TEST(Run, AYearBefore1991LeavesTheDataFileAlone) {
-  Boot boot;
-  boot.at({1990, 12, 31, 23, 59, 0, 1}).run({"all", "0", "/none", "x"});
-  EXPECT_EQ(boot.status, 1);
-  EXPECT_EQ(boot.platform.output,
-            heading("mon dec 31 23:59:00 1990\n", "all,0,/none,x\n") +
-                "\n\n    Your computer's clock has an incorrect year."
-                "\n\n    Please check the Date and Time of the Computer's clock."
-                "\n\n    Program WEEKRUN halted. \n\n");
-  EXPECT_EQ(boot.file(), kFriday);
-  EXPECT_EQ(boot.platform.writes, 0);
-  EXPECT_FALSE(boot.platform.locked());
 }
 
 TEST(Run, AProgramThatCannotTellItsOwnFileTouchesNothing) {

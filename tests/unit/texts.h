@@ -15,6 +15,10 @@ constexpr char kNotFound[] =
     "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
 constexpr char kBootedEarlier[] = "\n\n System booted earlier today.  Boot continuing\n\n";
 constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
+constexpr char kIncorrectYear[] =
+    "\n\n    Your computer's clock has an incorrect year."
+    "\n\n    Please check the Date and Time of the Computer's clock."
+    "\n\n    Program WEEKRUN halted. \n\n";
 constexpr char kVersionQuery[] =
     "\n\n    This is version 1.02 of WEEKRUN\n\n    Dated 18 June 1991\n";
 constexpr char kInvalidDay[] =

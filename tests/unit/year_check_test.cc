@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "texts.h"
+
 namespace weekrun {
 namespace {
 
 TEST(CheckYear, RejectsYearsBefore1991) {
-  const char* kHalted =
-      "\n\n    Your computer's clock has an incorrect year."
-      "\n\n    Please check the Date and Time of the Computer's clock."
-      "\n\n    Program WEEKRUN halted. \n\n";
+  using testing::kIncorrectYear;
   const struct {
     LocalTime time;
     bool passes;
@@ -23,7 +22,7 @@ TEST(CheckYear, RejectsYearsBefore1991) {
     const Verdict verdict = check_year(snapshot_of(c.time));
     EXPECT_EQ(verdict.outcome(), c.passes ? Verdict::Outcome::go_on : Verdict::Outcome::rejected)
         << c.time.year;
-    EXPECT_EQ(verdict.text(), c.passes ? "" : kHalted);
+    EXPECT_EQ(verdict.text(), c.passes ? "" : kIncorrectYear);
   }
 }
 
