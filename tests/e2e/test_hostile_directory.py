@@ -348,16 +348,6 @@ class StandardOutput(Hostile):
     def test_a_closed_standard_output(self):
         self.check(f"{self.command_line()} >&-")
 
-    def test_a_closed_standard_output_is_dev_null_for_the_command(self):
-        # Without faketime, whose own descriptors would take the number 1.
-        self.write("weekrun.DAT", FRIDAY)
-        out = self.path("out")
-        program = " ".join(LAUNCHER + [self.program])
-        # Expanded before the redirection, so it reads the shell's own number 1.
-        subprocess.run(["sh", "-c", f"{program} all 0 /none 'echo $(readlink /proc/$$/fd/1) > {out}' >&-"],
-                       timeout=20, check=True)
-        self.assertEqual(self.read("out"), b"/dev/null\n")
-
     def test_every_mix_of_closed_standard_descriptors_is_dev_null_for_the_command(self):
         # Without faketime, whose own descriptors would take the numbers.
         self.write("weekrun.DAT", FRIDAY)
