@@ -48,6 +48,19 @@ class Work(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="weekrun-release-")
         self.addCleanup(shutil.rmtree, self.dir, True)
 
+    def debian_root(self, suite):
+        """The kept root of that Debian release; a skip that says why where
+        none can be made."""
+        if os.getuid() != 0:
+            self.skipTest("a root of another Debian needs root to enter")
+        made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"), suite],
+                              capture_output=True, text=True, check=False)
+        if made.returncode != 0:
+            self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
+                          else f"no Debian {suite} root (debian-root.sh ended with "
+                          f"{made.returncode})")
+        return made.stdout.strip()
+
     def package(self, pattern):
         found = glob.glob(os.path.join(DIST, pattern))
         self.assertEqual(len(found), 1, pattern)
@@ -149,13 +162,7 @@ class StaticArchives(Work):
             self.skipTest("a root of another Debian needs root to enter")
         for suite in ("bullseye", "trixie"):
             with self.subTest(suite=suite):
-                made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
-                                       suite], capture_output=True, text=True, check=False)
-                if made.returncode != 0:
-                    self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
-                                  else f"no Debian {suite} root (debian-root.sh ended with "
-                                  f"{made.returncode})")
-                root = made.stdout.strip()
+                root = self.debian_root(suite)
                 place = os.path.join(root, "weekrun-release")
                 shutil.rmtree(place, True)
                 os.makedirs(place)
@@ -178,12 +185,7 @@ class StaticArchives(Work):
         block = readme.split("The static archive, as root:\n\n", 1)[1].split("\n\n", 1)[0]
         steps = [line.strip() for line in block.splitlines()]
         self.assertTrue(steps and steps[0].startswith("tar -xzf"), block)
-        made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
-                               "bullseye"], capture_output=True, text=True, check=False)
-        if made.returncode != 0:
-            self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
-                          else "no Debian 11 root")
-        root = made.stdout.strip()
+        root = self.debian_root("bullseye")
         place = os.path.join(root, "weekrun-install")
         shutil.rmtree(place, True)
         os.makedirs(place)
@@ -214,12 +216,7 @@ class StaticArchives(Work):
             self.skipTest("a root of another Debian needs root to enter")
         for suite in ("bullseye", "trixie"):
             with self.subTest(suite=suite):
-                made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"),
-                                       suite], capture_output=True, text=True, check=False)
-                if made.returncode != 0:
-                    self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
-                                  else f"no Debian {suite} root")
-                root = made.stdout.strip()
+                root = self.debian_root(suite)
                 shutil.copy2(deb, os.path.join(root, "weekrun.deb"))
                 self.addCleanup(os.unlink, os.path.join(root, "weekrun.deb"))
                 # As a user would: install it, make a job's link, run it, take it away.
