@@ -12,4 +12,9 @@ bool is_dos_program_name(std::string_view path) {
   return end[0] == '.' && (com || exe) && before != '\\' && before != ':';
 }
 
+bool is_whole_dos_tail(const unsigned char* tail) {
+  constexpr unsigned kLongest = 126;
+  return tail[0] <= kLongest && tail[1 + tail[0]] == '\r';
+}
+
 }  // namespace weekrun

@@ -9,4 +9,10 @@ namespace weekrun {
 // bytes (a text file in COMSPEC hung the boot).
 bool is_dos_program_name(std::string_view path);
 
+// Whether the command tail in a program segment prefix (its 128 bytes from
+// 80h: a length, the text, a CR) is whole: at most DOS's 126 characters,
+// and the CR where the length says. Other loaders and shells hand longer
+// tails, whose end DOS has cut.
+bool is_whole_dos_tail(const unsigned char* tail);
+
 }  // namespace weekrun

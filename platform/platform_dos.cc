@@ -318,7 +318,12 @@ class DosPlatform final : public Platform {
     processor = environment_variable("COMSPEC");
     if (!is_dos_program_name(processor) || !is_file(processor)) processor = command_com();
     const std::string arguments = " /C " + command_line;
-    if (arguments.size() > 126) return Status::too_long();
+    // A tail DOS cut (one over 126 characters, from a loader that hands
+    // such) lost its end: it is no command line to run. Nothing here uses
+    // the default transfer area at 80h, so the tail is still as handed.
+    if (arguments.size() > 126 || !is_whole_dos_tail(dos::at_offset<const unsigned char>(0x80))) {
+      return Status::too_long();
+    }
 
     std::string failure = console_text(give_back.failure);
     failure.replace(failure.find(kProcessorMark), 1, processor);

@@ -27,5 +27,28 @@ TEST(DosPrograms, OnlyANameEndingInComOrExeIsAProgram) {
   for (const auto& c : cases) EXPECT_EQ(is_dos_program_name(c.path), c.program) << c.path;
 }
 
+TEST(DosPrograms, OnlyATailOfAtMost126CharactersEndedWhereItsLengthSaysIsWhole) {
+  const struct {
+    const char* name;
+    unsigned length;
+    int cr_at;  // where the CR stands after the length byte; -1: nowhere
+    bool whole;
+  } cases[] = {
+      {"empty", 0, 0, true},
+      {"a line", 20, 20, true},
+      {"DOS's longest", 126, 126, true},
+      {"one past it", 127, -1, false},
+      {"a length byte of 255", 255, -1, false},
+      {"no CR where the length says", 20, 25, false},
+  };
+  for (const auto& c : cases) {
+    unsigned char tail[128];
+    for (unsigned char& b : tail) b = 'x';
+    tail[0] = static_cast<unsigned char>(c.length);
+    if (c.cr_at >= 0) tail[1 + c.cr_at] = '\r';
+    EXPECT_EQ(is_whole_dos_tail(tail), c.whole) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace weekrun
