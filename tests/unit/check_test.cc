@@ -104,9 +104,9 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
       {{"all", "0", "/none", "x"},
        8,
        15,
-       "mon\n03\njun\n\x1b]0;x\x07\n\x1b[2J\x9b\n1991\n",
+       "mon\n03\njun\n\x1b]0;x\x07\n\x1b[2J\x7f\x9b\n1991\n",
        "Runs \"x\" every day, at every boot, at any hour.\nThe last counted run: mon jun 03 1991 "
-       "\\x1b]0;x\\x07:\\x1b[2J\\x9b.\nA boot now (mon jun 03 08:15) would run it.\n"},
+       "\\x1b]0;x\\x07:\\x1b[2J\\x7f\\x9b.\nA boot now (mon jun 03 08:15) would run it.\n"},
   };
   for (const auto& c : cases) {
     Checked checked;
