@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dos/plan_layout.h"
-
 namespace dos {
 
 // A call that met a critical error ends with the carry set and this bit in
@@ -48,28 +46,11 @@ void fail_critical_errors();
 // Ends the program with `status`.
 [[noreturn]] void exit(int status);
 
-// The plan of a start that keeps only the resident part of the program in
-// memory (resident.S), laid out in dos/plan_layout.h.
-enum PlanSlot : std::uint16_t {
-  kPlanProcessor = PLAN_PROCESSOR,
-  kPlanTail = PLAN_TAIL,
-  kPlanTemporary = PLAN_TEMPORARY,
-  kPlanTarget = PLAN_TARGET,
-  kPlanRecord = PLAN_RECORD,
-  kPlanRecordSize = PLAN_RECORD_SIZE,
-  kPlanBefore = PLAN_BEFORE,
-  kPlanBeforeSize = PLAN_BEFORE_SIZE,
-  kPlanAfter = PLAN_AFTER,
-  kPlanAfterSize = PLAN_AFTER_SIZE,
-  kPlanReasons = PLAN_REASONS,
-  kPlanStatus = PLAN_STATUS,
-  kPlanHeaderSize = PLAN_HEADER_SIZE,
-};
-
-// Copies the plan after the resident part, gives every byte after that back
-// to DOS, and runs the command processor (EXEC); ends the program with its
-// status. Where the EXEC fails, puts the record back, prints the failure
-// line with DOS's reason and ends with the plan's status. (resident.S)
+// Copies the plan (laid out in dos/plan_layout.h) after the resident part,
+// gives every byte after that back to DOS, and runs the command processor
+// (EXEC); ends the program with its status. Where the EXEC fails, puts the
+// record back, prints the failure line with DOS's reason and ends with the
+// plan's status. (resident.S)
 extern "C" [[noreturn]] void start_resident(const char* plan, std::uint16_t size);
 
 // Writes to a handle; false on failure.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dos/dos_calls.h"
+#include "dos/plan_layout.h"
 #include "platform/dos_and_windows_command_line.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_plan.h"
