@@ -94,10 +94,10 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
         platform_.pause(kLockPoll);
       }
       if (!holding && status.code() != Status::Code::busy) return failed(status.reason());
-      if (holding && lock->info().id.known) {
-        status = platform_.inspect(name, info);
-        if (!status.is_ok()) return failed(status.reason());
-        if (info.kind != FileInfo::Kind::regular || !(info.id == lock->info().id)) continue;
+      if (holding) {
+        bool same = true;
+        if (status = still_at(name, *lock, same); !status.is_ok()) return failed(status.reason());
+        if (!same) continue;
       }
       status = make_private(name);
       lock.reset();
@@ -114,18 +114,25 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
       waited += kLockPoll;
     }
     if (!status.is_ok()) return failed(status.reason());
-    // Another run may have put a fresh lock in its place meanwhile; this one
-    // then keeps nobody out. A system that cannot tell files apart has no
-    // locks to replace.
-    if (lock->info().id.known) {
-      status = platform_.inspect(name, info);
-      if (!status.is_ok()) return failed(status.reason());
-      if (info.kind != FileInfo::Kind::regular || !(info.id == lock->info().id)) continue;
-    }
+    bool same = true;
+    if (status = still_at(name, *lock, same); !status.is_ok()) return failed(status.reason());
+    if (!same) continue;
     held = std::move(lock);
     return Verdict::go_on();
   }
   return failed("other runs kept replacing it");
+}
+
+// Another run may have put a fresh lock in its place meanwhile; this one
+// then keeps nobody out. A system that cannot tell files apart has no locks
+// to replace.
+Status BootRecordLock::still_at(const std::string& name, const LockFile& lock, bool& same) {
+  same = true;
+  if (!lock.info().id.known) return Status::ok();
+  FileInfo info;
+  const Status looked = platform_.inspect(name, info);
+  same = info.kind == FileInfo::Kind::regular && info.id == lock.info().id;
+  return looked;
 }
 
 // What lock_beside would meet at `name`, asked without opening it: a lock

@@ -48,6 +48,7 @@ class BootRecordLock {
   Verdict lock_beside(const std::string& file, const std::string& what,
                       std::unique_ptr<LockFile>& held);
   Verdict judge_beside(const std::string& file, const std::string& what);
+  Status still_at(const std::string& name, const LockFile& lock, bool& same);
   Status make_private(const std::string& name);
 
   Platform& platform_;
