@@ -273,7 +273,17 @@ class Modes(Hostile):
                 self.refusal(out, self.data.encode() + b": a file that others can write")
                 self.assert_untouched_but(before)
                 os.unlink(self.data)
-        # A named entry the mask takes away lets nobody write: no refusal.
+        # An entry that names root alone, or one the mask takes away, lets
+        # nobody else write (though the mode's group bits may show write).
+        if setfacl:
+            self.write("weekrun.DAT", FRIDAY)
+            os.chmod(self.data, 0o644)
+            subprocess.run([setfacl, "-m", "u:0:rw", self.data], check=True)
+            self.assertEqual(stat.S_IMODE(os.stat(self.data).st_mode) & 0o020, 0o020)
+            out, status = self.run_now()
+            self.assertEqual((status, self.launches()), (0, 1), out)
+            os.unlink(self.marker)
+            os.unlink(self.data)
         if setfacl:
             self.write("weekrun.DAT", FRIDAY)
             os.chmod(self.data, 0o644)
@@ -1134,6 +1144,19 @@ class NoShellToContinue(Hostile):
                 out, _ = process.communicate(timeout=10)
                 self.assertEqual(process.returncode, 0)
                 self.assertTrue(out.endswith(b"\nafter\n"), out)
+
+    def test_started_by_a_script_in_a_session_of_its_own_it_still_never_stops(self):
+        """Its parent, a plain sh, is in its group: the walk goes up to the
+        session's leader, whose parent lies outside the session."""
+        line = f"{self.program} all 0 /none 'kill -TSTP $$; echo after'"
+        process = subprocess.Popen(
+            ["sh", "-c", line], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            stdin=subprocess.DEVNULL, start_new_session=True,
+            env=dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY))
+        self.addCleanup(end_session, process.pid)
+        out, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 0)
+        self.assertTrue(out.endswith(b"\nafter\n"), out)
 
     def test_a_stop_sent_on_purpose_stays_and_the_end_still_comes(self):
         pid_file = self.path("pid")

@@ -115,6 +115,31 @@ TEST(BootRecordLock, ALockOthersCanOpenIsReplacedOnlyByTheRunHoldingIt) {
 }
 
 // FAT keeps no modes: every file shows what the mount gives.
+// While this run waits on a lock others can open, the run holding it puts
+// a private one in its place and holds that: the new one is never replaced.
+TEST(BootRecordLock, ALockReplacedWhileThisRunWaitedIsWaitedOnInTurn) {
+  FakePlatform platform;
+  platform.files[kLock] = "";
+  platform.permissions[kLock] = 0644;
+  const std::string old_lock = platform.lock_key(kLock);
+  platform.held_locks->insert(old_lock);
+  bool replaced = false;
+  platform.on_pause = [&] {
+    if (replaced || platform.waited < std::chrono::milliseconds(50)) return;
+    replaced = true;
+    platform.files["/opt/boot/fresh"] = "";
+    platform.permissions["/opt/boot/fresh"] = 0600;
+    ASSERT_TRUE(platform.rename_file("/opt/boot/fresh", kLock).is_ok());
+    platform.held_locks->erase(old_lock);
+    platform.held_locks->insert(platform.lock_key(kLock));  // held by that run
+  };
+  BootRecordLock lock(platform);
+  const Verdict waited = lock.acquire({kDataFile, kDataFile});
+  EXPECT_NE(waited.text().find("another run kept it locked"), std::string::npos) << waited.text();
+  EXPECT_EQ(platform.writes, 1);  // that run's rename alone
+  EXPECT_EQ(platform.permissions[kLock], 0600u);
+}
+
 TEST(BootRecordLock, OnAVolumeThatKeepsNoModesOnlyAPrivateMountIsAccepted) {
   for (const bool lock_there : {false, true}) {
     FakePlatform shared_mount;

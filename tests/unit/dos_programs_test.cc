@@ -23,6 +23,8 @@ TEST(DosPrograms, OnlyANameEndingInComOrExeIsAProgram) {
       {"C:.EXE", false},
       {"", false},
       {".COM", false},
+      {"C:\\SHELL.ROM", false},
+      {"C:\\SHELL.CXE", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_dos_program_name(c.path), c.program) << c.path;
 }
@@ -37,12 +39,12 @@ TEST(DosPrograms, OnlyATailOfAtMost126CharactersEndedWhereItsLengthSaysIsWhole) 
       {"empty", 0, 0, true},
       {"a line", 20, 20, true},
       {"DOS's longest", 126, 126, true},
-      {"one past it", 127, -1, false},
+      {"one past it, ended by the byte after the area", 127, 127, false},
       {"a length byte of 255", 255, -1, false},
       {"no CR where the length says", 20, 25, false},
   };
   for (const auto& c : cases) {
-    unsigned char tail[128];
+    unsigned char tail[129];  // the area, and the program's first byte after it
     for (unsigned char& b : tail) b = 'x';
     tail[0] = static_cast<unsigned char>(c.length);
     if (c.cr_at >= 0) tail[1 + c.cr_at] = '\r';
