@@ -1148,7 +1148,8 @@ class NoShellToContinue(Hostile):
     def test_started_by_a_script_in_a_session_of_its_own_it_still_never_stops(self):
         """Its parent, a plain sh, is in its group: the walk goes up to the
         session's leader, whose parent lies outside the session."""
-        line = f"{self.program} all 0 /none 'kill -TSTP $$; echo after'"
+        program = " ".join(LAUNCHER + [self.program])
+        line = f"{program} all 0 /none 'kill -TSTP $$; echo after'"
         process = subprocess.Popen(
             ["sh", "-c", line], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             stdin=subprocess.DEVNULL, start_new_session=True,
