@@ -54,6 +54,7 @@ struct FileInfo {
   std::optional<std::uint32_t> permissions;  // the 07777 bits, where the system has them
   std::uint32_t attributes = 0;              // DOS's attribute bits, where it has them
   bool writable_by_others = false;           // by its group or by everyone
+  bool openable_by_others = false;           // for more than a look: a lock they could hold
   bool sticky = false;                       // a directory whose entries only their owners may move
   FileId id;
   std::string link_target;  // a link's content, as written

@@ -84,7 +84,10 @@ FileInfo info_of(const struct stat& st) {
   FileInfo info;
   info.owner = st.st_uid;
   info.permissions = st.st_mode & 07777;
-  info.writable_by_others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  // A link's own mode means nothing: only its directory lets it be changed.
+  const bool link = S_ISLNK(st.st_mode);
+  info.writable_by_others = !link && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  info.openable_by_others = !link && (st.st_mode & 077) != 0;
   info.sticky = (st.st_mode & S_ISVTX) != 0;
   info.id = id_of(st);
   if (S_ISREG(st.st_mode)) info.kind = FileInfo::Kind::regular;

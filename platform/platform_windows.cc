@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <optional>
 
 #include "platform/dos_and_windows_command_line.h"
 #include "platform/system_platform.h"
@@ -145,9 +147,12 @@ class RunningAccount {
     CloseHandle(token);
     ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
                            &trusted_installer_);
+    make_new_file_rights();
   }
   ~RunningAccount() {
     if (trusted_installer_) LocalFree(trusted_installer_);
+    if (private_rights_) LocalFree(private_rights_);
+    if (shared_rights_) LocalFree(shared_rights_);
   }
   RunningAccount(const RunningAccount&) = delete;
   RunningAccount& operator=(const RunningAccount&) = delete;
@@ -174,9 +179,40 @@ class RunningAccount {
                                               : kSomeoneElse;
   }
 
+  // The rights a file this program makes gets instead of its folder's:
+  // full control for SYSTEM, Administrators and this account, nothing
+  // inherited, and reading for Users unless it is private. A folder's
+  // inherited rights may let others write the record or hold its lock.
+  // Empty where the account is unknown: the file then gets its folder's.
+  SECURITY_ATTRIBUTES* new_file_rights(bool private_file) {
+    PSECURITY_DESCRIPTOR chosen = private_file ? private_rights_ : shared_rights_;
+    if (!chosen) return nullptr;
+    attributes_ = {sizeof attributes_, chosen, FALSE};
+    return &attributes_;
+  }
+
  private:
+  void make_new_file_rights() {
+    if (buffer_.empty()) return;
+    wchar_t* sid = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid,
+                                &sid)) {
+      return;
+    }
+    const std::wstring owners = std::wstring(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;") + sid + L")";
+    LocalFree(sid);
+    const std::wstring shared = owners + L"(A;;FR;;;BU)";
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(owners.c_str(), SDDL_REVISION_1,
+                                                         &private_rights_, nullptr);
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(shared.c_str(), SDDL_REVISION_1,
+                                                         &shared_rights_, nullptr);
+  }
+
   std::vector<unsigned char> buffer_;
   PSID trusted_installer_ = nullptr;
+  PSECURITY_DESCRIPTOR private_rights_ = nullptr;
+  PSECURITY_DESCRIPTOR shared_rights_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_ = {};
 };
 
 // The owner of an open file or directory, and whether anyone but the
@@ -199,17 +235,26 @@ void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account
       void* entry = nullptr;
       if (!GetAce(list, i, &entry)) continue;
       const auto* header = static_cast<const ACE_HEADER*>(entry);
-      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-      const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-      PSID sid = const_cast<DWORD*>(&ace->SidStart);
+      // Every kind of entry that allows counts: callback and object ones too.
+      const auto* bytes = static_cast<const unsigned char*>(entry);
+      DWORD mask = 0, object_flags = 0;
+      std::memcpy(&mask, bytes + sizeof(ACE_HEADER), sizeof mask);
+      std::memcpy(&object_flags, bytes + sizeof(ACE_HEADER) + sizeof mask, sizeof object_flags);
+      const std::optional<std::size_t> at =
+          allowing_entry_account_offset(header->AceType, object_flags);
+      if (!at) continue;
+      if (*at + sizeof(SID) > header->AceSize) continue;
+      PSID sid = const_cast<unsigned char*>(bytes + *at);
+      if (!IsValidSid(sid)) continue;
       if (IsWellKnownSid(sid, WinCreatorOwnerSid)) continue;  // only what others make inside
-      allowed.push_back(
-          {account.classify(sid), ace->Mask, (header->AceFlags & INHERIT_ONLY_ACE) != 0});
+      allowed.push_back({account.classify(sid), mask, (header->AceFlags & INHERIT_ONLY_ACE) != 0,
+                         (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0});
     }
   }
   const Changeable change = changeable(allowed, list != nullptr, is_directory);
   info.writable_by_others = change.by_others;
   info.sticky = change.only_by_adding;
+  info.openable_by_others = openable_by_others(allowed, list != nullptr);
   LocalFree(descriptor);
 }
 
@@ -425,11 +470,12 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
-  Status create_file(const std::string& path, const FileMode&,
+  Status create_file(const std::string& path, const FileMode& mode,
                      std::unique_ptr<WritableFile>& file) override {
-    UniqueHandle created(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                     nullptr));
+    const bool private_file = mode.permissions && (*mode.permissions & 077) == 0;
+    UniqueHandle created(
+        CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, account_.new_file_rights(private_file),
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!created.valid()) return failure(GetLastError());
     file = std::make_unique<WindowsWritableFile>(std::move(created));
     return Status::ok();
@@ -443,11 +489,33 @@ class WindowsPlatform final : public Platform {
 
   // Write-through: the move is on the disk when it returns.
   Status rename_file(const std::string& from, const std::string& to) override {
-    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return Status::ok();
+    const std::wstring source = widen(from), target = widen(to);
+    constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExW(source.c_str(), target.c_str(), kReplace)) return Status::ok();
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED) return failure(error);
+    // A file that is open (a lock someone holds) cannot be replaced, but it
+    // can be moved aside where every handle on it lets it be deleted; it
+    // then goes when its last handle does.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return failure(error);
     }
-    return failure(GetLastError());
+    unsigned int random = 0;
+    if (rand_s(&random) != 0) return failure(error);
+    wchar_t suffix[16];
+    swprintf(suffix, 16, L".%08x.old", random);
+    const std::wstring aside = target + suffix;
+    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      return failure(error);
+    }
+    if (!MoveFileExW(source.c_str(), target.c_str(), kReplace)) {
+      const DWORD moved = GetLastError();
+      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      return failure(moved);
+    }
+    DeleteFileW(aside.c_str());
+    return Status::ok();
   }
 
   Status sync_directory(const std::string&) override { return Status::ok(); }
@@ -468,7 +536,7 @@ class WindowsPlatform final : public Platform {
       return Status::not_regular();
     }
     UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ | READ_CONTROL, kShareAll,
-                                  nullptr, OPEN_ALWAYS,
+                                  account_.new_file_rights(true), OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return failure(GetLastError());
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();

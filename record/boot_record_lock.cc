@@ -13,9 +13,7 @@ namespace {
 constexpr int kMostRenewals = 10;
 
 // Nobody but its owner can open it, so nobody else can hold it.
-bool is_private(const FileInfo& info) {
-  return !info.permissions || (*info.permissions & 077) == 0;
-}
+bool is_private(const FileInfo& info) { return !info.openable_by_others; }
 
 constexpr char kForeign[] = "a file that belongs to another user";
 constexpr char kNotReplaceable[] = "others can open it, and it cannot be replaced: ";

@@ -27,9 +27,8 @@ Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFi
     case FileInfo::Kind::other:
       return refuse_data_file(data_file.path, "not a regular file");
     case FileInfo::Kind::link: {
-      if (!is_trusted_owner(traits, info.owner)) {
-        return refuse_data_file(data_file.path,
-                                data_file.path + ": a symbolic link that belongs to another user");
+      if (auto refusal = link_refusal(traits, info)) {
+        return refuse_data_file(data_file.path, data_file.path + ": " + *refusal);
       }
       if (Verdict v = follow_trusted_links(platform, data_file.path, data_file.path,
                                            info.link_target, data_file.target);

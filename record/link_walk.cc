@@ -49,9 +49,7 @@ class LinkWalk {
       switch (entry.kind) {
         case FileInfo::Kind::link:
           if (++links > kMostLinks) return refuse("too many levels of symbolic links");
-          if (!is_trusted_owner(traits_, entry.owner)) {
-            return refuse(next + ": a symbolic link that belongs to another user");
-          }
+          if (auto refusal = link_refusal(traits_, entry)) return refuse(next + ": " + *refusal);
           through = next;
           if (Verdict v = enter(next, entry.link_target, pending); !v.goes_on()) return v;
           break;

@@ -13,6 +13,11 @@ namespace weekrun {
 // any file on a system that keeps no owners.
 bool is_trusted_owner(const SystemTraits& traits, const std::optional<std::uint64_t>& owner);
 
+// Why a link entry may not be followed, or nothing where it may: it must
+// be trusted and nobody else may re-point it (an access list on Windows may
+// let others; a POSIX link changes only through its directory).
+std::optional<std::string> link_refusal(const SystemTraits& traits, const FileInfo& link);
+
 // Follows the link at `link`, whose content is `target`, to its end, only
 // along a path that nobody but root and this account can change: every link
 // of the chain theirs, and every directory it passes through theirs and

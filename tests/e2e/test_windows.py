@@ -112,6 +112,28 @@ class Windows(Wine):
         self.assertEqual(statuses, [0] + [1] * 39)
         self.assertEqual(self.read("ran.txt").count(b"ran"), 1)
 
+    def test_a_lock_others_can_open_is_replaced_by_one_nobody_else_can(self):
+        # Wine shows a file's rights as its Unix mode: read for others there
+        # is read for Everyone here, as a folder's inherited rights give.
+        program = self.program()
+        lock = os.path.join(self.dir, "WEEKRUN.DAT.lock")
+        self.write("WEEKRUN.DAT.lock", b"")
+        os.chmod(lock, 0o644)
+        planted = os.stat(lock).st_ino
+        out, status = self.run_at(program, ["all", "0", "/none", "echo", "ran"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.endswith(b"ran\r\n"), out)
+        made = os.stat(lock).st_ino
+        self.assertNotEqual(made, planted)
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["WEEKRUN.DAT", "WEEKRUN.DAT.lock", "WEEKRUN.EXE"])
+        self.assertEqual(os.stat(os.path.join(self.dir, "WEEKRUN.DAT")).st_mode & 0o022, 0)
+        # The lock it made is one it judges nobody else can open: kept.
+        _, status = self.run_at(program, ["all", "0", "/none", "rem"], "1991-06-03 08:16:00")
+        self.assertEqual(status, 0)
+        self.assertEqual(os.stat(lock).st_ino, made)
+
     def test_names_and_parameters_outside_ascii(self):
         program = self.program("WÉEKRUN.EXE")
         out, status = self.run_at(program, ["all", "0", "/none", "rem", "café"],

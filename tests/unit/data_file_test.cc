@@ -144,6 +144,17 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
          p.links["/var/x.DAT"] = {"/etc/shadow", kOther};
        },
        "/var/x.DAT: a symbolic link that belongs to another user"},
+      {"a link of root's that others may re-point (an access list allows it)",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/lib/weekrun/job.DAT", kRoot, true};
+       },
+       "/opt/boot/weekrun.DAT: a symbolic link that others can change"},
+      {"a link others may re-point further down the chain",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/x.DAT", kRoot};
+         p.links["/var/x.DAT"] = {"/var/lib/weekrun/job.DAT", kRoot, true};
+       },
+       "/var/x.DAT: a symbolic link that others can change"},
       {"a directory someone else made in a sticky directory",
        [](FakePlatform& p) {
          p.links[kPath] = {"/drop/sub/job.DAT", kRoot};

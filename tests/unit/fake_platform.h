@@ -19,6 +19,7 @@ class FakePlatform : public Platform {
   struct Link {
     std::string target;
     std::uint64_t owner = 0;
+    bool writable_by_others = false;  // as an access list on a Windows link may allow
   };
   struct Directory {
     std::uint64_t owner = 0;
@@ -141,6 +142,7 @@ class FakePlatform : public Platform {
       info.kind = FileInfo::Kind::link;
       info.owner = link->second.owner;
       info.link_target = link->second.target;
+      info.writable_by_others = link->second.writable_by_others;
     } else if (auto directory = directories.find(path); directory != directories.end()) {
       info.kind = FileInfo::Kind::directory;
       info.owner = directory->second.owner;
@@ -155,6 +157,7 @@ class FakePlatform : public Platform {
                          : permissions.count(path) ? permissions[path]
                                                    : 0644;
       info.writable_by_others = (*info.permissions & 022) != 0 || others_write.count(path);
+      info.openable_by_others = (*info.permissions & 077) != 0;
       info.attributes = attributes.count(path) ? attributes[path] : 0;
       info.id = id_of(path);
     } else if (is_implied_directory(path)) {

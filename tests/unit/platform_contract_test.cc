@@ -41,6 +41,8 @@ class World {
   virtual void make_directory(const std::string& name) = 0;
   // Gives everyone write permission; false where the world cannot.
   virtual bool let_others_write(const std::string& name) = 0;
+  // Gives everyone read permission; false where the world cannot.
+  virtual bool let_others_read(const std::string& name) = 0;
   // False where the system or the fake has no such thing to make.
   virtual bool make_fifo(const std::string& name) = 0;
   virtual bool make_link(const std::string& name, const std::string& target) = 0;
@@ -69,6 +71,10 @@ class FakeWorld : public World {
     fake_.others[path(name)] = Kind::directory;
   }
   bool let_others_write(const std::string&) override { return false; }
+  bool let_others_read(const std::string& name) override {
+    fake_.permissions[path(name)] = 0644;
+    return true;
+  }
   bool make_fifo(const std::string& name) override {
     fake_.others[path(name)] = Kind::other;
     return true;
@@ -122,6 +128,11 @@ class SystemWorld : public World {
   bool let_others_write(const std::string& name) override {
     if (is_windows()) return false;
     fs::permissions(dir_ / name, fs::perms::others_write, fs::perm_options::add);
+    return true;
+  }
+  bool let_others_read(const std::string& name) override {
+    if (is_windows()) return false;
+    fs::permissions(dir_ / name, fs::perms::others_read, fs::perm_options::add);
     return true;
   }
   bool make_fifo(const std::string& name) override {
@@ -411,8 +422,17 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   FileInfo info;
   ASSERT_TRUE(platform().inspect(name, info).is_ok());
   EXPECT_EQ(info.kind, Kind::regular);  // it stays, empty
+  // Made so that nobody else may open it, whatever its folder hands down.
+  EXPECT_FALSE(info.openable_by_others);
   if (world().is_posix()) {
     EXPECT_EQ(info.permissions.value_or(0) & 0777, 0600u);
+  }
+  if (world().let_others_read("weekrun.DAT.lock")) {
+    ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+    EXPECT_TRUE(mine->info().openable_by_others);
+    mine.reset();
+    ASSERT_TRUE(platform().inspect(name, info).is_ok());
+    EXPECT_TRUE(info.openable_by_others);
   }
 
   world().make_directory("directory.lock");
