@@ -42,5 +42,8 @@ if(WEEKRUN_TESTS)
   weekrun_dos_program(setclock SETCLOCK.COM tests/dos/setclock.cc)
   # And one that prints the memory it was given.
   weekrun_dos_program(freemem FREEMEM.COM tests/dos/freemem.cc)
+  # And one that starts a program with little free memory, or with a
+  # command tail DOS's own shell never hands over.
+  weekrun_dos_program(launch LAUNCH.COM tests/dos/launch.cc)
   add_subdirectory(tests/dos)
 endif()

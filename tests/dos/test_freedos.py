@@ -2,8 +2,10 @@
 what DOSBox cannot show: a write-protected floppy, a full one, a sector that
 cannot be read, the read-only, hidden and system attributes set with
 ATTRIB, a record a power cut left in the temporary file, the AUTOEXEC
-example over real boots, and the memory a command gets. Three boots, a day
-and a half apart; every case's batch lines run in them."""
+example over real boots, the memory a command gets, a machine with little
+free memory, command tails that only other loaders hand over, and a
+COMSPEC that names no program. Three boots, a day and a half apart; every
+case's batch lines run in them."""
 
 import os
 import re
@@ -48,6 +50,8 @@ class FreeDos(unittest.TestCase):
             weekrun = f.read()
         with open(FREEMEM, "rb") as f:
             freemem = f.read()
+        with open(LAUNCH, "rb") as f:
+            m.c.write("LAUNCH.COM", f.read())
 
         with open(os.path.join(EXAMPLES, "dos", "AUTOEXEC.BAT"), "rb") as f:
             m.install_autoexec_example(weekrun, f.read())
@@ -57,7 +61,8 @@ class FreeDos(unittest.TestCase):
         m.c.write("RAN.COM", RAN)
         # Where the output is not redirected, a batch file notes its word.
         m.c.write("MARK.BAT", b"@ECHO %1>> C:\\OUT\\RAN.TXT\r\n")
-        for job in ("MEM", "RO", "NOLOAD", "LONG", "HIDDEN", "LEFT", "INNER"):
+        for job in ("MEM", "RO", "NOLOAD", "LONG", "HIDDEN", "LEFT", "INNER", "TAIL126", "TAIL127",
+                    "TAIL100", "TEXT", "LOW", "ENOUGH"):
             m.c.write(f"{job}\\WEEKRUN.COM", weekrun)
         m.c.write("MEM\\FREEMEM.COM", freemem)
         m.c.write("RO\\WEEKRUN.DAT", FRIDAY)
@@ -66,6 +71,9 @@ class FreeDos(unittest.TestCase):
         m.c.write("HIDDEN\\WEEKRUN.DAT", FRIDAY)
         m.c.write("INNER\\WEEKRUN.DAT", FRIDAY)
         m.c.write("INNER\\SHELL.COM", MEETS_CRITICAL_ERROR)
+        for job in ("TAIL126", "TAIL127", "TAIL100", "TEXT", "LOW", "ENOUGH"):
+            m.c.write(f"{job}\\WEEKRUN.DAT", FRIDAY)
+        m.c.write("TEXT\\README.TXT", b"Not a program.\r\n")
         cls.left = record("mon", "03", "jun", "07", "00", "1991")
         m.c.write("LEFT\\WEEKRUN.$$$", cls.left)
         m.c.write("OUT\\README", b"")
@@ -89,6 +97,18 @@ class FreeDos(unittest.TestCase):
         for size in (125, 126):
             start = f"C:\\LONG\\WEEKRUN.COM ALL 0 /none C:\\MARK.BAT L{size} "
             longest.append(start + "x" * (size - len(start) + len("C:\\LONG\\WEEKRUN.COM")))
+        # Tails of 126 characters (as DOS's shell may hand), 127 (past DOS's
+        # limit) and 100 with no CR where the length says.
+        cls.tails = {length: Run(f"T{length.strip('-')}",
+                                 f"C:\\LAUNCH.COM 0 {length} C:\\TAIL{length.strip('-')}"
+                                 f"\\WEEKRUN.COM ALL "
+                                 f"{0 if length == '126' else 1} /none C:\\RAN.COM")
+                     for length in ("126", "127", "100-")}
+        cls.text_comspec = Run("X", "C:\\TEXT\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
+        cls.little_memory = Run("M", "C:\\LAUNCH.COM 52 0 C:\\LOW\\WEEKRUN.COM ALL 1 /none "
+                                     "C:\\RAN.COM")
+        cls.enough_memory = Run("G", "C:\\LAUNCH.COM 200 0 C:\\ENOUGH\\WEEKRUN.COM ALL 0 /none "
+                                     "C:\\RAN.COM")
         lines = ["A:\\FDOS\\ATTRIB +R C:\\RO\\WEEKRUN.DAT > NUL",
                  "A:\\FDOS\\ATTRIB +H +S C:\\HIDDEN\\WEEKRUN.DAT > NUL"]
         for run in (cls.protected, *cls.read_only, cls.hidden, cls.leftover):
@@ -100,7 +120,12 @@ class FreeDos(unittest.TestCase):
                   "C:\\MEM\\WEEKRUN.COM ALL 0 /none C:\\MEM\\FREEMEM.COM > C:\\OUT\\WEEKRUN.TXT",
                   "SET COMSPEC=C:\\NOLOAD\\BIG.EXE", *cls.unloadable.lines(),
                   "SET COMSPEC=C:\\INNER\\SHELL.COM", *cls.inner.lines(),
-                  "SET COMSPEC=A:\\COMMAND.COM", *longest]
+                  "SET COMSPEC=A:\\COMMAND.COM", *longest,
+                  *[line for run in cls.tails.values() for line in run.lines()],
+                  # A text file is no processor: COMMAND.COM along PATH is.
+                  "SET PATH=A:\\FDOS;A:\\", "SET COMSPEC=C:\\TEXT\\README.TXT",
+                  *cls.text_comspec.lines(), "SET COMSPEC=A:\\COMMAND.COM",
+                  *cls.little_memory.lines(), *cls.enough_memory.lines()]
         cls.consoles = [m.boot(MONDAY_MORNING, lines, b=protected, b_readonly=True)]
 
         # Boot 2: a full floppy.
@@ -121,7 +146,8 @@ class FreeDos(unittest.TestCase):
                                    d_unreadable=unreadable.first_sector("WEEKRUN.DAT")))
 
         for run in (cls.protected, *cls.read_only, cls.unloadable, cls.inner, cls.hidden,
-                    cls.leftover,
+                    cls.leftover, *cls.tails.values(), cls.text_comspec, cls.little_memory,
+                    cls.enough_memory,
                     cls.full, cls.unreadable):
             run.collect(m.c)
         cls.ran = (m.c.read("OUT\\RAN.TXT") or b"").split()
@@ -208,6 +234,35 @@ class FreeDos(unittest.TestCase):
         self.assertNotIn(b"L126", self.ran)
         self.assertIn(b"Line too long", self.consoles[0])
 
+    def test_a_tail_dos_cut_or_left_unended_launches_nothing_and_gives_the_day_back(self):
+        # The launcher hands what it is asked to: the longest tail DOS keeps runs.
+        self.assertTrue(self.tails["126"].output.endswith(b"x\r\nran\r\n"),
+                        self.tails["126"].output)
+        self.assertEqual(self.tails["126"].status, 0)
+        for length in ("127", "100-"):
+            with self.subTest(length=length):
+                self.assert_stopped(self.tails[length], re.escape(
+                    b"start the command processor A:\\COMMAND.COM: the command line is too long"),
+                    FRIDAY, self.machine.c, f"TAIL{length.strip('-')}\\WEEKRUN.DAT")
+
+    def test_a_comspec_naming_a_text_file_is_passed_over_for_command_com(self):
+        self.assertTrue(self.text_comspec.output.endswith(b"\r\nran\r\n"),
+                        self.text_comspec.output)
+        self.assertEqual(self.text_comspec.status, 0)
+        self.assertRegex(self.machine.c.read("TEXT\\WEEKRUN.DAT"),
+                         rb"\Amon\r\n03\r\njun\r\n08\r\n1[5-9]\r\n1991\r\n\Z")
+
+    def test_too_little_memory_is_a_reason_that_touches_nothing(self):
+        # With room for its 64 KB it runs as anywhere.
+        self.assertTrue(self.enough_memory.output.endswith(b"\r\nran\r\n"),
+                        self.enough_memory.output)
+        self.assertEqual(self.little_memory.output,
+                         b"\r\n\r\n    Cannot go on: WEEKRUN.COM needs 64 KB of memory, and DOS"
+                         b" has less to give.  Program WEEKRUN halted. \r\n\r\n")
+        self.assertEqual(self.little_memory.status, 255)
+        self.assertEqual(self.machine.c.read("LOW\\WEEKRUN.DAT"), FRIDAY)
+        self.assertIsNone(self.machine.c.read("LOW\\WEEKRUN.$$$"))
+
     def test_the_autoexec_example_runs_each_job_on_its_own_first_boot(self):
         # Monday morning: both; Monday noon: neither (the scan's hours, and
         # the day's first boot is past); Tuesday: the daily clean only.
@@ -217,14 +272,14 @@ class FreeDos(unittest.TestCase):
 
 
 def main():
-    global WEEKRUN, FREEMEM
+    global WEEKRUN, FREEMEM, LAUNCH
     reason = freedos_machine.missing() or (None if os.path.exists(IMAGE) else
                                            f"no FreeDOS image at {os.path.normpath(IMAGE)}")
     if reason:
         print(f"freedos: skipped, {reason}")
         sys.exit(77)
-    WEEKRUN, FREEMEM = (os.path.abspath(p) for p in sys.argv[1:3])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    WEEKRUN, FREEMEM, LAUNCH = (os.path.abspath(p) for p in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
 
 
 if __name__ == "__main__":
