@@ -82,6 +82,51 @@ TEST(BootRecordLock, ALockOthersCanOpenIsReplacedByAPrivateOneFirst) {
   }
 }
 
+// A killed run may leave its fresh lock behind at the temporary name, or
+// someone may plant one there: the replacement goes on all the same.
+TEST(BootRecordLock, ALeftoverTemporaryLockNeverStopsTheReplacement) {
+  const std::string leftover = std::string(kLock) + ".tmp";
+  for (const std::uint64_t owner : {std::uint64_t{0}, std::uint64_t{1000}}) {
+    FakePlatform platform;
+    platform.files[kLock] = "";
+    platform.permissions[kLock] = 0644;
+    platform.files[leftover] = "";
+    platform.file_owners[leftover] = owner;
+    BootRecordLock lock(platform);
+    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
+    EXPECT_TRUE(acquired.goes_on()) << owner << ": " << acquired.text();
+    EXPECT_EQ(platform.permissions[kLock], 0600u) << owner;
+    EXPECT_TRUE(platform.locked()) << owner;
+  }
+}
+
+// Each time this run has the lock, another run has just put a fresh one in
+// its place: the run tries again, ten times, then gives its reason.
+TEST(BootRecordLock, ALockReplacedUnderEveryRoundIsGivenUpAfterTheTenth) {
+  for (const int replacements : {9, 10}) {
+    FakePlatform platform;
+    int made = 0;
+    platform.after_lock = [&] {
+      if (made == replacements) return;
+      ++made;
+      platform.files["/opt/boot/fresh"] = "";
+      platform.permissions["/opt/boot/fresh"] = 0600;
+      ASSERT_TRUE(platform.rename_file("/opt/boot/fresh", kLock).is_ok());
+    };
+    BootRecordLock lock(platform);
+    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
+    EXPECT_EQ(made, replacements);
+    if (replacements < 10) {
+      EXPECT_TRUE(acquired.goes_on()) << replacements << ": " << acquired.text();
+    } else {
+      EXPECT_EQ(acquired.text(),
+                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+                "/opt/boot/WEEKRUN.DAT.lock: other runs kept replacing it.  Program WEEKRUN "
+                "halted. \n\n");
+    }
+  }
+}
+
 // Another run holds the old lock others can open, having checked it: it is
 // replaced only once that run has let go, and by the run then holding it.
 TEST(BootRecordLock, ALockOthersCanOpenIsReplacedOnlyByTheRunHoldingIt) {

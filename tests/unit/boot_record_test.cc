@@ -33,7 +33,10 @@ TEST(ParseBootRecord, SplitsOnWhiteSpace) {
       {"", {}},
       {"\n\n\n\n\n\n", {}},
       {std::string("t\0e\n\x01\xff", 6), {std::string("t\0e", 3), "\x01\xff", "", "", "", ""}},
-      {std::string(100, 'x') + " 18", {std::string(kTokenBound, 'x'), "18", "", "", "", ""}},
+      {std::string(100, 'x') + " 18", {std::string(64, 'x'), "18", "", "", "", ""}},
+      // A token of 64 characters is kept whole, one of 65 loses its last.
+      {std::string(64, 'y') + " " + std::string(65, 'z'),
+       {std::string(64, 'y'), std::string(64, 'z'), "", "", "", ""}},
   };
   for (const auto& c : cases) EXPECT_TRUE(parse_boot_record(c.text) == c.record) << c.text;
 }

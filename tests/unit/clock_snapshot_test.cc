@@ -79,5 +79,31 @@ TEST(ClockSnapshot, NamesEveryWeekdayAndMonth) {
     EXPECT_EQ(snapshot_of({2000, m, 1, 0, 0, 0, 0}).month, months[m - 1]);
 }
 
+// A clock field one past either end would index past the names, or print a
+// time line no record could hold.
+TEST(ClockSnapshot, OnlyAClockWithEveryFieldInItsRangeIsTaken) {
+  const LocalTime good{2026, 12, 26, 23, 59, 60, 6};
+  EXPECT_TRUE(is_in_range(good));
+  EXPECT_TRUE(is_in_range({0, 1, 1, 0, 0, 0, 0}));  // every lowest value
+  const struct {
+    const char* name;
+    int LocalTime::*field;
+    int value;
+  } cases[] = {
+      {"weekday -1", &LocalTime::weekday, -1}, {"weekday 7", &LocalTime::weekday, 7},
+      {"month 0", &LocalTime::month, 0},       {"month 13", &LocalTime::month, 13},
+      {"day 0", &LocalTime::day, 0},           {"day 32", &LocalTime::day, 32},
+      {"hour -1", &LocalTime::hour, -1},       {"hour 24", &LocalTime::hour, 24},
+      {"minute -1", &LocalTime::minute, -1},   {"minute 60", &LocalTime::minute, 60},
+      {"second -1", &LocalTime::second, -1},   {"second 61", &LocalTime::second, 61},
+      {"year -1", &LocalTime::year, -1},
+  };
+  for (const auto& c : cases) {
+    LocalTime t = good;
+    t.*c.field = c.value;
+    EXPECT_FALSE(is_in_range(t)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace weekrun

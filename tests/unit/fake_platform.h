@@ -65,6 +65,7 @@ class FakePlatform : public Platform {
   std::shared_ptr<std::set<std::string>> held_locks = std::make_shared<std::set<std::string>>();
   std::map<std::string, unsigned> generations;  // files renamed over a name so far
   std::function<void()> on_pause;               // another process's step meanwhile
+  std::function<void()> after_lock;             // another process's step once a lock is had
   // Another process's step right after a name was removed.
   std::function<void(const std::string&)> after_remove;
   std::uint64_t next_random = 0x1234;  // each random number is the one before, plus one
@@ -342,6 +343,7 @@ class FakePlatform : public Platform {
       platform_.held_locks->insert(key_);
       held_ = true;
       ++platform_.locks_held;
+      if (platform_.after_lock) platform_.after_lock();
       return Status::ok();
     }
     // As the file was when opened.

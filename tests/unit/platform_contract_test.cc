@@ -41,8 +41,8 @@ class World {
   virtual void make_directory(const std::string& name) = 0;
   // Gives everyone write permission; false where the world cannot.
   virtual bool let_others_write(const std::string& name) = 0;
-  // Gives everyone read permission; false where the world cannot.
-  virtual bool let_others_read(const std::string& name) = 0;
+  // Sets the 0777 bits; false where the world has no modes.
+  virtual bool set_mode(const std::string& name, unsigned mode) = 0;
   // False where the system or the fake has no such thing to make.
   virtual bool make_fifo(const std::string& name) = 0;
   virtual bool make_link(const std::string& name, const std::string& target) = 0;
@@ -71,8 +71,8 @@ class FakeWorld : public World {
     fake_.others[path(name)] = Kind::directory;
   }
   bool let_others_write(const std::string&) override { return false; }
-  bool let_others_read(const std::string& name) override {
-    fake_.permissions[path(name)] = 0644;
+  bool set_mode(const std::string& name, unsigned mode) override {
+    fake_.permissions[path(name)] = mode;
     return true;
   }
   bool make_fifo(const std::string& name) override {
@@ -130,9 +130,9 @@ class SystemWorld : public World {
     fs::permissions(dir_ / name, fs::perms::others_write, fs::perm_options::add);
     return true;
   }
-  bool let_others_read(const std::string& name) override {
+  bool set_mode(const std::string& name, unsigned mode) override {
     if (is_windows()) return false;
-    fs::permissions(dir_ / name, fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(dir_ / name, static_cast<fs::perms>(mode), fs::perm_options::replace);
     return true;
   }
   bool make_fifo(const std::string& name) override {
@@ -427,12 +427,14 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   if (world().is_posix()) {
     EXPECT_EQ(info.permissions.value_or(0) & 0777, 0600u);
   }
-  if (world().let_others_read("weekrun.DAT.lock")) {
+  // Any bit for the group or others lets them open it.
+  for (const unsigned mode : {0640u, 0620u, 0610u, 0604u, 0602u, 0601u, 0700u}) {
+    if (!world().set_mode("weekrun.DAT.lock", mode)) break;
     ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
-    EXPECT_TRUE(mine->info().openable_by_others);
+    EXPECT_EQ(mine->info().openable_by_others, (mode & 077) != 0) << std::oct << mode;
     mine.reset();
     ASSERT_TRUE(platform().inspect(name, info).is_ok());
-    EXPECT_TRUE(info.openable_by_others);
+    EXPECT_EQ(info.openable_by_others, (mode & 077) != 0) << std::oct << mode;
   }
 
   world().make_directory("directory.lock");
