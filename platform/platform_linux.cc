@@ -337,8 +337,10 @@ class LinuxPlatform final : public Platform {
   }
 
   Status read_clock(LocalTime& now) override {
-    const std::time_t seconds = std::time(nullptr);
-    if (seconds == static_cast<std::time_t>(-1)) return failure(errno);
+    // time()'s failure value is also 1969-12-31 23:59:59, a clock like any.
+    struct timespec clock;
+    if (clock_gettime(CLOCK_REALTIME, &clock) != 0) return failure(errno);
+    const std::time_t seconds = clock.tv_sec;
     std::tm local;
     if (!localtime_r(&seconds, &local)) {
       return failure(errno != 0 ? errno : EOVERFLOW);

@@ -329,14 +329,18 @@ class Dates(Workspace):
                           b"\n\n    Please check the Date and Time of the Computer's clock."
                           b"\n\n    Program WEEKRUN halted. \n\n")
         # faketime reads no five-digit year; it takes seconds since the epoch.
+        # A second before the epoch is the value time() fails with: a clock
+        # like any other all the same.
         for clock, line, status, tail in (
                 ("0", b"thu jan 01 00:00:00 1970", 1, incorrect_year),
+                ("1969-12-31 23:59:59", b"wed dec 31 23:59:59 1969", 1, incorrect_year),
+                ("1969-12-31 23:59:58", b"wed dec 31 23:59:58 1969", 1, incorrect_year),
                 ("253407949500", b"mon mar 06 09:05:00 10000", 0, NOT_FOUND)):
             with self.subTest(clock=clock):
                 if os.path.exists(program + ".DAT"):
                     os.unlink(program + ".DAT")
-                out, got = self.run_at(program, ["all", "0", "/none"], clock,
-                                       env={"FAKETIME_FMT": "%s"})
+                seconds = {} if "-" in clock else {"FAKETIME_FMT": "%s"}
+                out, got = self.run_at(program, ["all", "0", "/none"], clock, env=seconds)
                 self.assertEqual((out, got), (heading(line, b"all,0,/none,") + tail, status))
         self.assertEqual(self.read("weekrun.DAT"), record("mon", "06", "mar", "09", "05", "10000"))
 
