@@ -294,6 +294,22 @@ class Copies(Workspace):
         self.assertEqual(os.listdir(elsewhere), [])
 
     @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
+    def test_the_data_file_is_named_without_a_doubled_slash(self):
+        bin_dir = self.path("bin")
+        os.mkdir(bin_dir)
+        self.copy("weekrun", bin_dir)
+        os.mkdir(self.path("bin/weekrun.DAT"))  # so that a message names it
+        expected = (b"Cannot use the data file " + bin_dir.encode()
+                    + b"/weekrun.DAT: not a regular file.")
+        for typed, path, cwd in (("weekrun", bin_dir + "/", self.dir),  # a PATH entry with a /
+                                 (bin_dir.lstrip("/") + "/weekrun", "", "/")):  # from /
+            with self.subTest(typed=typed, path=path, cwd=cwd):
+                out, status = self.run_at(typed, ["any", "0", "/none"], MONDAY_0815, cwd=cwd,
+                                          env={"PATH": path})
+                self.assertEqual(status, 255)
+                self.assertIn(expected, out)
+
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
     def test_a_bare_name_in_no_path_directory_ends_with_the_systems_record(self):
         program = self.copy()
         env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY_0815,
@@ -355,6 +371,19 @@ class Launch(Workspace):
                 out, status = self.run_at(program, ["all", "0", "/none", *command],
                                           MONDAY_0815, command_may_complain=True)
                 self.assertEqual(status, expected, out)
+
+    def test_the_command_gets_the_environment_weekrun_got(self):
+        program = self.copy()
+        given = {"JOB_SETTING": "two words=and more", "HOME": self.dir, "PATH": "/usr/bin:/bin",
+                 "LANG": "C"}
+        _, status = self.run_at(program, ["all", "0", "/none", f"env > {self.path('env')}"],
+                                MONDAY_0815, env=given)
+        self.assertEqual(status, 0)
+        seen = dict(line.split("=", 1) for line in self.read("env").decode().splitlines()
+                    if "=" in line)
+        for name, value in given.items():
+            with self.subTest(name=name):
+                self.assertEqual(seen.get(name), value)
 
     def test_case_and_arguments_reach_the_shell_as_typed(self):
         program = self.copy()
