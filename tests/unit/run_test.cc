@@ -653,5 +653,44 @@ TEST(Run, ALinkOrAFileThatMustNotBeTouchedStopsTheRunBeforeAnyWrite) {
   EXPECT_TRUE(itself.platform.commands.empty());
 }
 
+// The record a data-file link leads to is locked beside it too: where that
+// lock cannot be had, the run stops before any write, and a day given back
+// is written only under it.
+TEST(Run, ARecordReachedByALinkIsWrittenOnlyUnderTheLockBesideIt) {
+  constexpr char kTarget[] = "/var/lib/weekrun/job.DAT";
+  const std::string target_lock = std::string(kTarget) + ".lock";
+  const auto linked = [&](Boot& boot) {
+    boot.platform.files.erase(kDataFile);
+    boot.platform.links[kDataFile] = {kTarget, 0};
+    boot.platform.files[kTarget] = kFriday;
+  };
+
+  Boot unlockable;
+  linked(unlockable);
+  unlockable.platform.unopenable[target_lock] = "Too many open files";
+  unlockable.at(monday(8, 20)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(unlockable.status, 255);
+  EXPECT_EQ(unlockable.platform.output,
+            heading("mon jun 03 08:20:00 1991\n", "mon,1,/none,x\n") +
+                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: " + target_lock +
+                ": Too many open files.  Program WEEKRUN halted. \n\n");
+  EXPECT_EQ(unlockable.platform.writes, 0);
+  EXPECT_TRUE(unlockable.platform.commands.empty());
+
+  // The processor cannot start, and by the time the day is given back the
+  // lock beside the record cannot be had: the record is left alone.
+  Boot given_back;
+  linked(given_back);
+  given_back.platform.start_failure = "No such file or directory";
+  int locks = 0;
+  given_back.platform.after_lock = [&] {
+    if (++locks == 2) given_back.platform.unopenable[target_lock] = "Too many open files";
+  };
+  given_back.at(monday(8, 20)).run({"mon", "1", "/none", "x"});
+  EXPECT_EQ(given_back.status, 255);
+  EXPECT_EQ(given_back.platform.writes, 1);  // the day's record, never the give-back
+  EXPECT_EQ(given_back.platform.files[kTarget], snapshot_file("08", "20"));
+}
+
 }  // namespace
 }  // namespace weekrun
