@@ -72,6 +72,11 @@ class FakeWorld : public World {
   }
   bool let_others_write(const std::string&) override { return false; }
   bool set_mode(const std::string& name, unsigned mode) override {
+    if (fake_.others.count(path(name))) {  // a directory
+      fake_.others.erase(path(name));
+      fake_.directories[path(name)] = {fake_.user_id, (mode & 022) != 0, (mode & 01000) != 0};
+      return true;
+    }
     fake_.permissions[path(name)] = mode;
     return true;
   }
@@ -397,6 +402,14 @@ TEST_P(PlatformContract, WhatThisProcessMadeIsItsOwnAndNobodyElsesToChange) {
     // file to another account or others' rights to it.
     EXPECT_EQ(info.owner, platform().traits().user) << name;
     EXPECT_FALSE(info.writable_by_others) << name;
+    EXPECT_FALSE(info.sticky) << name;
+  }
+  // A directory such as /tmp: anyone may add, only owners move their entries.
+  if (world().set_mode("mine", 01777)) {
+    FileInfo info;
+    ASSERT_TRUE(platform().inspect(world().path("mine"), info).is_ok());
+    EXPECT_TRUE(info.writable_by_others);
+    EXPECT_TRUE(info.sticky);
   }
   if (world().let_others_write("mine.DAT")) {
     FileInfo info;
@@ -448,6 +461,31 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
     EXPECT_EQ(info.kind, Kind::missing);
   }
 }
+
+#ifndef _WIN32
+// Started with standard input closed and nothing to fill it with, the first
+// file the program opens is descriptor 0: a lock like any.
+TEST_P(PlatformContract, FilesOpenedAsDescriptorZeroWorkAsAny) {
+  struct Restore {
+    int saved = dup(0);
+    ~Restore() {
+      dup2(saved, 0);
+      ::close(saved);
+    }
+  } restore;
+  ASSERT_GE(restore.saved, 0);
+  ASSERT_EQ(::close(0), 0);
+  const std::string name = world().path("weekrun.DAT.lock");
+  std::unique_ptr<LockFile> lock;
+  ASSERT_TRUE(platform().open_lock(name, lock).is_ok());
+  EXPECT_TRUE(lock->try_lock().is_ok());
+  lock.reset();
+  ASSERT_TRUE(replace(platform(), world().path("weekrun.DAT"), "mon\n").is_ok());
+  std::string content;
+  ASSERT_TRUE(platform().read_file(world().path("weekrun.DAT"), 100, content).is_ok());
+  EXPECT_EQ(content, "mon\n");
+}
+#endif
 
 TEST_P(PlatformContract, APauseTakesAboutAsLongAsAsked) {
   if (!world().waits_in_time()) GTEST_SKIP() << "a pause here takes no time";
