@@ -34,6 +34,29 @@ void check(Checked& c, std::vector<std::string> parameters, int hour, int minute
   c.output = c.platform.output;
 }
 
+// Where the system hands the line as one text (Windows, DOS), the command
+// is shown as typed: from the first character after the switch's blanks.
+TEST(CheckLine, ACommandTypedAsOneTextIsShownAsTyped) {
+  const struct {
+    std::vector<std::string> arguments;  // after the program and --check
+    const char* typed;                   // from the switch on
+    const char* said;                    // the line's first words
+  } cases[] = {
+      {{"all", "0", "/none", "echo", "a  b"}, R"(/none echo "a  b")", R"(Runs "echo "a  b"")"},
+      {{"all", "0", "/none", "x"}, "/none \t  x", R"(Runs "x")"},
+      {{"all", "0", "/none"}, "/none", "Is a condition (no command is given)"},
+      {{"all", "0", "/none"}, "/none  \t", "Is a condition (no command is given)"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.files[kOwnPath] = "";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), {kOwnPath, "--check"});
+    EXPECT_EQ(run(platform, {arguments, std::string(c.typed)}), 0) << c.typed;
+    EXPECT_EQ(platform.output.rfind(c.said, 0), 0u) << c.typed << "\n" << platform.output;
+  }
+}
+
 TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
   constexpr char kToday[] = "mon\n03\njun\n08\n15\n1991\n";
   const struct {

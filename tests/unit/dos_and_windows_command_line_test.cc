@@ -30,6 +30,11 @@ TEST(DosAndWindowsCommandLine, CutsParametersAsTheSystemDoesAndKeepsTheCommandAs
       {R"(weekrun "a""b c" 0 /none x)", {"weekrun", R"(a"b c)", "0", "/none", "x"}, "x"},
       {R"(weekrun all 0 /none x "")", {"weekrun", "all", "0", "/none", "x", ""}, R"(x "")"},
       {R"("C:\w.exe"all 0 /none x)", {R"(C:\w.exe)", "all", "0", "/none", "x"}, "x"},
+      // An empty quoted name is a name: the line after it stays whole.
+      {R"("" all 0 /none x y)", {"", "all", "0", "/none", "x", "y"}, "x y"},
+      {R"(""all 0 /none x)", {"", "all", "0", "/none", "x"}, "x"},
+      // A quote left open runs to the end.
+      {R"("C: b all 0 /none x)", {R"(C: b all 0 /none x)"}, ""},
       {"", {""}, ""},
   };
   for (const auto& c : cases) {
