@@ -1253,6 +1253,29 @@ class FailedWrites(Hostile):
                 self.assertFalse(os.path.lexists(self.data + ".tmp"))
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_call_interrupted_once_or_cut_short_reads_and_writes_the_record_whole(self):
+        self.write("always_interrupted.c", ALWAYS_INTERRUPTED)
+        library = self.path("always_interrupted.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("always_interrupted.c"),
+                        "-ldl"], check=True)
+        for call in ("read-once", "write-once", "short-read", "short-write"):
+            with self.subTest(call):
+                self.write("weekrun.DAT", FRIDAY)
+                if os.path.exists(self.marker):
+                    os.unlink(self.marker)
+                out, status = self.run_now(["all", "1", "/none", *self.command()],
+                                           env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                                "INTERRUPTED": call})
+                self.assertEqual((status, self.launches()), (0, 1), out)
+                self.assertEqual(self.read("weekrun.DAT"), TODAY)
+                self.assertFalse(os.path.lexists(self.data + ".tmp"))
+                # Read whole: the day is known as used.
+                out, status = self.run_now(["all", "1", "/none", *self.command()],
+                                           env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                                "INTERRUPTED": call})
+                self.assertEqual((status, self.launches()), (1, 1), out)
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
         source = self.path("fail_directory_sync.c")
         library = self.path("fail_directory_sync.so")
@@ -1291,14 +1314,27 @@ static int chosen(const char* call) {
   const char* chosen = getenv("INTERRUPTED");
   return chosen && strcmp(chosen, call) == 0;
 }
+/* "read-once" and "write-once": interrupted the first time only; "short-read"
+   and "short-write": one byte a call, as a pipe or FUSE may give. */
+static int interrupted_once(const char* call) {
+  static int done;
+  if (!chosen(call) || done) return 0;
+  done = 1;
+  errno = EINTR;
+  return 1;
+}
 ssize_t read(int fd, void* buffer, size_t size) {
   if (chosen("read") && names(fd, ".DAT")) { errno = EINTR; return -1; }
   if (chosen("eio") && names(fd, ".DAT")) { errno = EIO; return -1; }
+  if (names(fd, ".DAT") && interrupted_once("read-once")) return -1;
+  if (chosen("short-read") && names(fd, ".DAT") && size > 1) size = 1;
   ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
   return real(fd, buffer, size);
 }
 ssize_t write(int fd, const void* data, size_t size) {
   if (chosen("write") && names(fd, ".tmp")) { errno = EINTR; return -1; }
+  if (names(fd, ".tmp") && interrupted_once("write-once")) return -1;
+  if (chosen("short-write") && names(fd, ".tmp") && size > 1) size = 1;
   ssize_t (*real)(int, const void*, size_t) =
       (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   return real(fd, data, size);
