@@ -413,6 +413,23 @@ class Processor(Hostile):
         out, status = self.run_now(["mon", "1", "/none", *self.command()])
         self.assertEqual((status, self.launches()), (0, 1))
 
+    @unittest.skipUnless(AS_ROOT, "only root can start a run as another account")
+    @unittest.skipIf(LAUNCHER, "qemu-user starts threads of its own, which count against the limit")
+    def test_a_process_limit_that_allows_no_command_gives_the_day_back(self):
+        """The account may run no second process: the start fails (fork or spawn)."""
+        self.write("weekrun.DAT", FRIDAY)
+        os.chown(self.data, OTHER_USER, OTHER_USER)
+        os.chown(self.dir, OTHER_USER, OTHER_USER)
+        self.launcher = ["prlimit", "--nproc=1",
+                         *as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)]
+        out, status = self.run_at(self.program, ["mon", "1", "/none", *self.command()], MONDAY,
+                                  env={"LD_PRELOAD": ""})
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
+                                     b"Resource temporarily unavailable.  Program WEEKRUN "
+                                     b"halted. \n\n"), out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+
     def test_a_shell_that_is_not_executable_gives_the_day_back(self):
         if subprocess.run(["unshare", "-m", "true"], check=False).returncode != 0:
             self.skipTest("no mount namespace to hide the shell in")
