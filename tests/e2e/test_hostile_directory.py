@@ -1293,6 +1293,34 @@ class FailedWrites(Hostile):
                 self.assertEqual((status, self.launches()), (1, 1), out)
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_call_that_seldom_fails_is_a_reason_and_never_a_second_run(self):
+        self.write("fail_one_call.c", FAIL_ONE_CALL)
+        library = self.path("fail_one_call.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("fail_one_call.c"),
+                        "-ldl"], check=True)
+        env = {"LD_PRELOAD": f"{library} {LIBFAKETIME}"}
+        self.write("weekrun.DAT", FRIDAY)
+        out, status = self.run_now(["all", "1", "/none", *self.command()],
+                                   env={**env, "FAIL": "fstat"})
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
+                                     b": Input/output error.  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        # Where a start needs a pipe (the fork fallback), its failure is the
+        # start's, and the day is given back; elsewhere the command runs.
+        out, status = self.run_now(["all", "1", "/none", *self.command()],
+                                   env={**env, "FAIL": "pipe2"})
+        if self.launches() == 0:
+            self.assertEqual(status, 255, out)
+            self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
+                                         b"Too many open files.  Program WEEKRUN halted. \n\n"),
+                            out)
+            self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        else:
+            self.assertEqual((status, self.launches()), (0, 1), out)
+            self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
         source = self.path("fail_directory_sync.c")
         library = self.path("fail_directory_sync.so")
@@ -1399,6 +1427,47 @@ int fsync(int fd) {
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) { errno = EIO; return -1; }
   int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
   return real(fd);
+}
+"""
+
+
+# Fails one call that seldom fails: FAIL=fstat, an fstat of the data file
+# or its temporary file (EIO); FAIL=pipe2, every pipe (EMFILE).
+FAIL_ONE_CALL = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static int failing(const char* call) {
+  const char* chosen = getenv("FAIL");
+  return chosen && strcmp(chosen, call) == 0;
+}
+static int names_data_file(int fd) {
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n < 0) return 0;
+  path[n] = 0;
+  return strstr(path, ".DAT") != NULL && strstr(path, ".lock") == NULL;
+}
+int fstat(int fd, struct stat* st) {
+  if (failing("fstat") && names_data_file(fd)) { errno = EIO; return -1; }
+  int (*real)(int, struct stat*) = (int (*)(int, struct stat*))dlsym(RTLD_NEXT, "fstat");
+  return real(fd, st);
+}
+int fstat64(int fd, struct stat64* st) {
+  if (failing("fstat") && names_data_file(fd)) { errno = EIO; return -1; }
+  int (*real)(int, struct stat64*) = (int (*)(int, struct stat64*))dlsym(RTLD_NEXT, "fstat64");
+  return real(fd, st);
+}
+int pipe2(int ends[2], int flags) {
+  if (failing("pipe2")) { errno = EMFILE; return -1; }
+  int (*real)(int*, int) = (int (*)(int*, int))dlsym(RTLD_NEXT, "pipe2");
+  return real(ends, flags);
 }
 """
 
