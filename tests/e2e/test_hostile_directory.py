@@ -173,6 +173,20 @@ class PlantedDataFiles(Hostile):
         self.assertEqual(self.launches(), 0)
         self.assert_untouched_but(before)
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_record_swapped_for_a_fifo_after_its_look_is_never_read(self):
+        self.write("swap.c", SWAP_FOR_A_FIFO)
+        library = self.path("swap.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("swap.c"), "-ldl"],
+                       check=True)
+        self.write("weekrun.DAT", FRIDAY)
+        out, status = self.run_now(["all", "1", "/none", *self.command()],
+                                   env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
+                                     b": not a regular file.  Program WEEKRUN halted. \n\n"), out)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.data).st_mode))
+
 
 class PlantedTemporaryFiles(Hostile):
     def setUp(self):
@@ -1406,6 +1420,39 @@ static int lost(const char* path, int flags) {
 }
 static int forward(const char* symbol, const char* path, int flags, int mode) {
   lost(path, flags);
+  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
+  return real(path, flags, mode);
+}
+#define MODE(flags) \\
+  va_list list; va_start(list, flags); \\
+  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; va_end(list)
+int open(const char* path, int flags, ...) { MODE(flags); return forward("open", path, flags, mode); }
+int open64(const char* path, int flags, ...) { MODE(flags); return forward("open64", path, flags, mode); }
+"""
+
+# Swaps the data file for a FIFO just before it is opened for reading, after
+# the look that found a regular file there.
+SWAP_FOR_A_FIFO = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static void swap(const char* path, int flags) {
+  static int done;
+  size_t n = strlen(path);
+  if (done || (flags & O_ACCMODE) != O_RDONLY || n < 12 || strcmp(path + n - 12, "/weekrun.DAT"))
+    return;
+  done = 1;
+  char fifo[4096];
+  snprintf(fifo, sizeof fifo, "%s.fifo", path);
+  if (mkfifo(fifo, 0600) == 0) rename(fifo, path);
+}
+static int forward(const char* symbol, const char* path, int flags, int mode) {
+  swap(path, flags);
   int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
   return real(path, flags, mode);
 }
