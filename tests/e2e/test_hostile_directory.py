@@ -319,6 +319,26 @@ class Modes(Hostile):
         self.assertEqual(self.launches(), 4)
 
     @unittest.skipUnless(AS_ROOT, "needs root to act as another user")
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_new_file_is_its_owners_alone_from_the_moment_it_is_made(self):
+        """Under a umask of 0, before its mode is set, nobody else may open it."""
+        self.write("modes.c", MODES_AT_CREATION)
+        library = self.path("modes.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("modes.c"), "-ldl"],
+                       check=True)
+        notes = self.path("modes")
+        self.write("weekrun.DAT.lock", b"")
+        os.chmod(self.path("weekrun.DAT.lock"), 0o644)  # to be replaced by a fresh one
+        self.write("weekrun.DAT", FRIDAY)
+        out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                        "MODES_NOTED": notes},
+                                   preexec_fn=lambda: os.umask(0))
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        modes = self.read("modes").split()
+        self.assertGreaterEqual(len(modes), 2)  # the fresh lock and the record
+        for mode in modes:
+            self.assertEqual(int(mode, 8) & 0o077, 0, modes)
+
     def test_a_record_another_user_wrote_in_a_shared_directory_is_refused(self):
         shared = self.path("d")
         os.mkdir(shared)
@@ -1461,6 +1481,23 @@ static int forward(const char* symbol, const char* path, int flags, int mode) {
   int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; va_end(list)
 int open(const char* path, int flags, ...) { MODE(flags); return forward("open", path, flags, mode); }
 int open64(const char* path, int flags, ...) { MODE(flags); return forward("open64", path, flags, mode); }
+"""
+
+# Notes the mode each file has when its mode is set: what it was created with.
+MODES_AT_CREATION = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+int fchmod(int fd, mode_t mode) {
+  struct stat st;
+  FILE* notes = fopen(getenv("MODES_NOTED"), "a");
+  if (notes && fstat(fd, &st) == 0) fprintf(notes, "%o\\n", (unsigned)(st.st_mode & 07777));
+  if (notes) fclose(notes);
+  int (*real)(int, mode_t) = (int (*)(int, mode_t))dlsym(RTLD_NEXT, "fchmod");
+  return real(fd, mode);
+}
 """
 
 # Fails fsync on directories only, as a disk that errs at the worst moment.
