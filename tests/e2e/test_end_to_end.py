@@ -326,6 +326,43 @@ class Copies(Workspace):
         self.run_at("sub/weekrun", ["any", "0", "/none"], MONDAY_0815)
         self.assertTrue(os.path.exists(self.path("sub/weekrun.DAT")))
 
+    def test_a_program_path_at_the_systems_limit_is_named_whole(self):
+        """4095 characters, the longest a path may be: its data file's name is
+        longer, and the reason names it in full."""
+        directory = self.dir
+        remaining = 4095 - len(directory) - len("/weekrun")
+        while remaining > 0:
+            part = min(200, remaining - 1)  # each part costs a slash too
+            if remaining - (part + 1) == 1:
+                part -= 1  # never leave room for a slash alone
+            directory = os.path.join(directory, "d" * part)
+            remaining -= part + 1
+        self.assertEqual(len(directory) + len("/weekrun"), 4095)
+        os.makedirs(directory)
+        program = self.copy(directory=directory)
+        for typed, cwd in ((program, self.dir), ("./weekrun", directory)):
+            with self.subTest(typed=typed[-12:], cwd=cwd[-12:]):
+                out, status = self.run_at(typed, ["any", "0", "/none"], MONDAY_0815, cwd=cwd)
+                self.assertEqual(status, 255)
+                data = program.encode() + b".DAT"
+                self.assertTrue(out.endswith(b"\n\n    Cannot lock the data file " + data + b": "
+                                             + data + b".lock: File name too long.  Program "
+                                             b"WEEKRUN halted. \n\n"), out[-200:])
+
+    def test_a_link_started_by_a_relative_name_of_many_parts_keeps_its_own_data_file(self):
+        self.copy(directory=self.path("real"))
+        os.makedirs(self.path("sub/deeper"))
+        os.symlink("../../real/weekrun", self.path("sub/deeper/job"))
+        for typed in ("sub/deeper/job", "./sub/deeper/job", "sub/./deeper/job", "sub//deeper/job"):
+            with self.subTest(typed=typed):
+                if os.path.exists(self.path("sub/deeper/job.DAT")):
+                    os.unlink(self.path("sub/deeper/job.DAT"))
+                _, status = self.run_at(typed, ["any", "0", "/none"], MONDAY_0815)
+                self.assertEqual(status, 0)
+                self.assertEqual(self.read("sub/deeper/job.DAT"),
+                                 record("mon", "03", "jun", "08", "15", "1991"))
+                self.assertEqual(os.listdir(self.path("real")), ["weekrun"])
+
 
 class Dates(Workspace):
     def test_every_real_date_launches(self):
