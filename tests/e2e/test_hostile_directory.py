@@ -1144,6 +1144,33 @@ class JobControl(Hostile):
             time.sleep(0.05)
         self.assertEqual(self.read("mark"), b"hello\n")
 
+    def test_a_script_without_job_control_has_the_terminal_again_after_the_command(self):
+        """The script goes on reading its terminal once WEEKRUN has ended."""
+        import pty
+        pid, fd = pty.fork()
+        if pid == 0:
+            line = self.line("true").strip()
+            os.execvp("sh", ["sh", "-c", f"{line}; echo weekrun=$?; read word; "
+                                         f"echo got=$word; sleep 5"])
+        self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
+        import re
+        import select
+        seen = b""
+        deadline = time.monotonic() + 10
+
+        def until(pattern):
+            nonlocal seen
+            while not re.search(pattern, seen):
+                left = deadline - time.monotonic()
+                self.assertGreater(left, 0, seen)
+                if select.select([fd], [], [], left)[0]:
+                    seen += os.read(fd, 4096)
+
+        until(rb"weekrun=0")
+        os.write(fd, b"hello\n")
+        until(rb"got=[^\r\n]*\r?\n")
+        self.assertIn(b"got=hello", seen)
+
     def test_weekrun_is_not_stopped_when_it_takes_the_terminal_back(self):
         shell = InteractiveShell(self)
         shell.expect(r"\$ ")
