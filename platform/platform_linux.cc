@@ -250,15 +250,24 @@ class LinuxCommand final : public RunningCommand {
       return;
     }
     continued = 0;
-    // A stop signal ignored on entry would not stop this program.
-    kill(getpid(), sigismember(&inherited_.ignored, signal) == 1 ? SIGSTOP : signal);
+    // The kernel tells best whether a shell could continue this program: in
+    // an orphaned group it drops a job-control stop (a group whose members'
+    // parents the walk cannot see, as in a PID namespace, may be one). A
+    // SIGSTOP is never dropped, so a job-control stop stands in for it, at
+    // its default action for the moment, even where it was ignored on entry.
+    const int stop = signal == SIGSTOP ? SIGTSTP : signal;
+    struct sigaction stopping = {}, stop_before;
+    stopping.sa_handler = SIG_DFL;
+    if (sigemptyset(&stopping.sa_mask) == 0 && sigaction(stop, &stopping, &stop_before) == 0) {
+      kill(getpid(), stop);
+      (void)sigaction(stop, &stop_before, nullptr);
+    }
     // Failing, the handler stays: it only notes a continuation.
     (void)sigaction(SIGCONT, &before, nullptr);
-    // An orphaned group drops the stop: then nobody will continue this
-    // program either, and the command stays as it is until it is continued.
-    if (!continued) return;
     hand_the_terminal(getpgrp(), pid_);  // after fg, not after bg
-    kill(-pid_, SIGCONT);
+    // Not stopped: nobody would have continued this program, so the command
+    // goes on as if it were orphaned too, a SIGSTOP sent on purpose aside.
+    if (continued || signal != SIGSTOP) kill(-pid_, SIGCONT);
   }
 
   void take_the_terminal_back() { hand_the_terminal(pid_, getpgrp()); }

@@ -1237,6 +1237,28 @@ class NoShellToContinue(Hostile):
         self.assertEqual(process.returncode, 0)
         self.assertTrue(out.endswith(b"\nafter\n"), out)
 
+    @unittest.skipUnless(AS_ROOT, "only root may make a PID namespace")
+    def test_in_a_pid_namespace_whose_first_process_is_a_script_it_still_never_stops(self):
+        """The script is the namespace's first process: its parent lies
+        outside, where no walk up the parents can see."""
+        if subprocess.run(["unshare", "-p", "-f", "--mount-proc", "true"],
+                          check=False).returncode != 0:
+            self.skipTest("no PID namespace can be made here")
+        program = " ".join(LAUNCHER + [self.program])
+        line = f"{program} all 0 /none 'kill -TSTP $$; echo after'; echo status=$?"
+        process = subprocess.Popen(
+            ["unshare", "-p", "-f", "--mount-proc", "sh", "-c", line], stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True,
+            env=dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY))
+        self.addCleanup(end_session, process.pid)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.stderr.close)
+        try:
+            out, _ = process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("WEEKRUN waits for ever on its stopped command")
+        self.assertTrue(out.endswith(b"\nafter\nstatus=0\n"), out)
+
     def test_a_stop_sent_on_purpose_stays_and_the_end_still_comes(self):
         pid_file = self.path("pid")
         process = self.start_alone(f"echo $$ > {pid_file}; kill -STOP $$; echo after")
