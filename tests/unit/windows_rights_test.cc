@@ -49,6 +49,12 @@ TEST(WindowsRights, OnlyAdministratorsSystemAndThisAccountMayChangeATrustedFile)
        true,
        true,
        {true, true}},
+      // Adding to a file is changing it: what others add there, anyone may add to.
+      {"a folder where others may make folders, a right it hands to what is made",
+       {{Account::administrators, kFull}, {Account::someone_else, kAppendData, false, true}},
+       true,
+       true,
+       {true, false}},
       {"a folder that hands Modify to what is made, where only administrators make",
        {{Account::administrators, kFull}, others_inside(kModify)},
        true,
