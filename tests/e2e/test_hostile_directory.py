@@ -456,8 +456,12 @@ class Processor(Hostile):
         os.chown(self.dir, OTHER_USER, OTHER_USER)
         self.launcher = ["prlimit", "--nproc=1",
                          *as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)]
+        env = {"LD_PRELOAD": ""}
+        if "ASAN_OPTIONS" in os.environ:
+            # The leak check at the end needs a process of its own.
+            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
         out, status = self.run_at(self.program, ["mon", "1", "/none", *self.command()], MONDAY,
-                                  env={"LD_PRELOAD": ""})
+                                  env=env)
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
                                      b"Resource temporarily unavailable.  Program WEEKRUN "
