@@ -1093,6 +1093,7 @@ class InteractiveShell:
         return found
 
     def close(self):
+        end_session(self.pid)  # what it started too, stopped or not
         try:
             os.kill(self.pid, signal.SIGKILL)
             os.waitpid(self.pid, 0)
@@ -1148,6 +1149,24 @@ class JobControl(Hostile):
             time.sleep(0.05)
         self.assertEqual(self.read("mark"), b"hello\n")
 
+    def test_a_stop_ignored_on_entry_still_stops_weekrun_with_its_command(self):
+        """trap '' TSTP: WEEKRUN stops itself all the same when its command is
+        stopped, so that its shell gets the terminal back and fg continues both."""
+        shell = InteractiveShell(self)
+        shell.expect(r"\$ ")
+        mark = self.path("mark")
+        shell.type("trap '' TSTP\n")
+        shell.type(self.line(f"kill -STOP $$; echo after > {mark}"))
+        shell.expect(r"Stopped")
+        self.assertFalse(os.path.exists(mark))
+        shell.type("fg\n")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(mark):
+            self.assertLess(time.monotonic(), deadline, shell.seen)
+            time.sleep(0.05)
+        shell.type("echo status=$?\n")
+        shell.expect(r"status=0")
+
     def test_a_script_without_job_control_has_the_terminal_again_after_the_command(self):
         """The script goes on reading its terminal once WEEKRUN has ended."""
         import pty
@@ -1156,7 +1175,7 @@ class JobControl(Hostile):
             line = self.line("true").strip()
             os.execvp("sh", ["sh", "-c", f"{line}; echo weekrun=$?; read word; "
                                          f"echo got=$word; sleep 5"])
-        self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
+        self.addCleanup(lambda: (end_session(pid), os.waitpid(pid, 0), os.close(fd)))
         import re
         import select
         seen = b""
