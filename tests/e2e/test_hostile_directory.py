@@ -1492,26 +1492,10 @@ ssize_t write(int fd, const void* data, size_t size) {
 }
 """
 
-# Makes the lock file just before this run's exclusive create of it, as
-# another first run would in the moment between its look and its create.
-LOSE_THE_LOCK_RACE = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdarg.h>
-#include <string.h>
-#include <unistd.h>
-static int lost(const char* path, int flags) {
-  size_t n = strlen(path);
-  if (!(flags & O_CREAT) || !(flags & O_EXCL) || n < 9 || strcmp(path + n - 9, ".DAT.lock"))
-    return 0;
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-  int other = real(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (other >= 0) close(other);
-  return 1;
-}
+# open and open64, each calling the preload's own before_open first.
+OPEN_CALLS_BEFORE_OPEN = b"""
 static int forward(const char* symbol, const char* path, int flags, int mode) {
-  lost(path, flags);
+  before_open(path, flags);
   int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
   return real(path, flags, mode);
 }
@@ -1521,6 +1505,25 @@ static int forward(const char* symbol, const char* path, int flags, int mode) {
 int open(const char* path, int flags, ...) { MODE(flags); return forward("open", path, flags, mode); }
 int open64(const char* path, int flags, ...) { MODE(flags); return forward("open64", path, flags, mode); }
 """
+
+# Makes the lock file just before this run's exclusive create of it, as
+# another first run would in the moment between its look and its create.
+LOSE_THE_LOCK_RACE = b"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <string.h>
+#include <unistd.h>
+static void before_open(const char* path, int flags) {
+  size_t n = strlen(path);
+  if (!(flags & O_CREAT) || !(flags & O_EXCL) || n < 9 || strcmp(path + n - 9, ".DAT.lock"))
+    return;
+  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+  int other = real(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (other >= 0) close(other);
+}
+""" + OPEN_CALLS_BEFORE_OPEN
 
 # Swaps the data file for a FIFO just before it is opened for reading, after
 # the look that found a regular file there.
@@ -1533,7 +1536,7 @@ SWAP_FOR_A_FIFO = b"""
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-static void swap(const char* path, int flags) {
+static void before_open(const char* path, int flags) {
   static int done;
   size_t n = strlen(path);
   if (done || (flags & O_ACCMODE) != O_RDONLY || n < 12 || strcmp(path + n - 12, "/weekrun.DAT"))
@@ -1543,17 +1546,7 @@ static void swap(const char* path, int flags) {
   snprintf(fifo, sizeof fifo, "%s.fifo", path);
   if (mkfifo(fifo, 0600) == 0) rename(fifo, path);
 }
-static int forward(const char* symbol, const char* path, int flags, int mode) {
-  swap(path, flags);
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
-  return real(path, flags, mode);
-}
-#define MODE(flags) \\
-  va_list list; va_start(list, flags); \\
-  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; va_end(list)
-int open(const char* path, int flags, ...) { MODE(flags); return forward("open", path, flags, mode); }
-int open64(const char* path, int flags, ...) { MODE(flags); return forward("open64", path, flags, mode); }
-"""
+""" + OPEN_CALLS_BEFORE_OPEN
 
 # Notes the mode each file has when its mode is set: what it was created with.
 MODES_AT_CREATION = b"""
