@@ -59,6 +59,14 @@ class Hostile(Workspace):
         self.program = self.copy()
         self.data = self.path("weekrun.DAT")
 
+    def preload(self, name, source):
+        """A library of the test's own, built from `source`, to preload."""
+        self.write(name + ".c", source)
+        library = self.path(name + ".so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path(name + ".c"), "-ldl"],
+                       check=True)
+        return library
+
     def run_now(self, parameters=None, **kwargs):
         parameters = parameters or ["all", "0", "/none", *self.command()]
         began = time.monotonic()
@@ -175,10 +183,7 @@ class PlantedDataFiles(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_record_swapped_for_a_fifo_after_its_look_is_never_read(self):
-        self.write("swap.c", SWAP_FOR_A_FIFO)
-        library = self.path("swap.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("swap.c"), "-ldl"],
-                       check=True)
+        library = self.preload("swap", SWAP_FOR_A_FIFO)
         self.write("weekrun.DAT", FRIDAY)
         out, status = self.run_now(["all", "1", "/none", *self.command()],
                                    env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
@@ -318,14 +323,10 @@ class Modes(Hostile):
                 self.assertEqual(stat.S_IMODE(os.stat(self.data + ".lock").st_mode), 0o600)
         self.assertEqual(self.launches(), 4)
 
-    @unittest.skipUnless(AS_ROOT, "needs root to act as another user")
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_new_file_is_its_owners_alone_from_the_moment_it_is_made(self):
         """Under a umask of 0, before its mode is set, nobody else may open it."""
-        self.write("modes.c", MODES_AT_CREATION)
-        library = self.path("modes.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("modes.c"), "-ldl"],
-                       check=True)
+        library = self.preload("modes", MODES_AT_CREATION)
         notes = self.path("modes")
         self.write("weekrun.DAT.lock", b"")
         os.chmod(self.path("weekrun.DAT.lock"), 0o644)  # to be replaced by a fresh one
@@ -339,6 +340,7 @@ class Modes(Hostile):
         for mode in modes:
             self.assertEqual(int(mode, 8) & 0o077, 0, modes)
 
+    @unittest.skipUnless(AS_ROOT, "needs root to act as another user")
     def test_a_record_another_user_wrote_in_a_shared_directory_is_refused(self):
         shared = self.path("d")
         os.mkdir(shared)
@@ -848,10 +850,7 @@ class LockFiles(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_first_run_that_loses_the_race_to_make_the_lock_opens_the_winners(self):
-        self.write("lose.c", LOSE_THE_LOCK_RACE)
-        library = self.path("lose.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("lose.c"), "-ldl"],
-                       check=True)
+        library = self.preload("lose", LOSE_THE_LOCK_RACE)
         self.assertFalse(os.path.exists(self.lock))
         out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
         self.assertEqual((status, self.launches()), (0, 1), out)
@@ -1356,10 +1355,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_interrupted_for_ever_fails_after_a_bounded_number_of_tries(self):
-        self.write("always_interrupted.c", ALWAYS_INTERRUPTED)
-        library = self.path("always_interrupted.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("always_interrupted.c"),
-                        "-ldl"], check=True)
+        library = self.preload("always_interrupted", ALWAYS_INTERRUPTED)
         for call, what, named in (("read", b"read", b""),
                                   ("write", b"write", self.data.encode() + b".tmp: "),
                                   ("eio", b"read", b"")):
@@ -1377,10 +1373,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_interrupted_once_or_cut_short_reads_and_writes_the_record_whole(self):
-        self.write("always_interrupted.c", ALWAYS_INTERRUPTED)
-        library = self.path("always_interrupted.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("always_interrupted.c"),
-                        "-ldl"], check=True)
+        library = self.preload("always_interrupted", ALWAYS_INTERRUPTED)
         for call in ("read-once", "write-once", "short-read", "short-write"):
             with self.subTest(call):
                 self.write("weekrun.DAT", FRIDAY)
@@ -1400,10 +1393,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_that_seldom_fails_is_a_reason_and_never_a_second_run(self):
-        self.write("fail_one_call.c", FAIL_ONE_CALL)
-        library = self.path("fail_one_call.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("fail_one_call.c"),
-                        "-ldl"], check=True)
+        library = self.preload("fail_one_call", FAIL_ONE_CALL)
         env = {"LD_PRELOAD": f"{library} {LIBFAKETIME}"}
         self.write("weekrun.DAT", FRIDAY)
         out, status = self.run_now(["all", "1", "/none", *self.command()],
@@ -1428,10 +1418,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
-        source = self.path("fail_directory_sync.c")
-        library = self.path("fail_directory_sync.so")
-        self.write("fail_directory_sync.c", FAIL_DIRECTORY_SYNC)
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, source, "-ldl"], check=True)
+        library = self.preload("fail_directory_sync", FAIL_DIRECTORY_SYNC)
         preload = f"{library} {LIBFAKETIME}"
         out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
                                   "1991-06-03 08:20:00", env={"LD_PRELOAD": preload})
@@ -1664,10 +1651,7 @@ class Identity(Hostile):
         self.assertEqual(os.listdir(self.path("elsewhere")), [])
 
     def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
-        library = self.path("stop_at_start.so")
-        self.write("stop_at_start.c", STOP_AT_START)
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path("stop_at_start.c")],
-                       check=True)
+        library = self.preload("stop_at_start", STOP_AT_START)
         self.write("weekrun.DAT", TODAY)  # the day's run has been counted
         run = self.start(self.program, ["all", "1", "/none", *self.command()], MONDAY,
                          env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
