@@ -236,16 +236,17 @@ void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account
       if (!GetAce(list, i, &entry)) continue;
       const auto* header = static_cast<const ACE_HEADER*>(entry);
       // Every kind of entry that allows counts: callback and object ones too.
+      // Nothing is read past the entry's own size.
       const auto* bytes = static_cast<const unsigned char*>(entry);
       DWORD mask = 0, object_flags = 0;
+      if (header->AceSize < sizeof(ACE_HEADER) + sizeof mask + sizeof object_flags) continue;
       std::memcpy(&mask, bytes + sizeof(ACE_HEADER), sizeof mask);
       std::memcpy(&object_flags, bytes + sizeof(ACE_HEADER) + sizeof mask, sizeof object_flags);
       const std::optional<std::size_t> at =
           allowing_entry_account_offset(header->AceType, object_flags);
-      if (!at) continue;
-      if (*at + sizeof(SID) > header->AceSize) continue;
+      if (!at || *at + sizeof(SID) > header->AceSize) continue;
       PSID sid = const_cast<unsigned char*>(bytes + *at);
-      if (!IsValidSid(sid)) continue;
+      if (!IsValidSid(sid) || *at + GetLengthSid(sid) > header->AceSize) continue;
       if (IsWellKnownSid(sid, WinCreatorOwnerSid)) continue;  // only what others make inside
       allowed.push_back({account.classify(sid), mask, (header->AceFlags & INHERIT_ONLY_ACE) != 0,
                          (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0});
