@@ -28,6 +28,14 @@ TEST(BootRecordLock, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeve
        "not a regular file", false},
       {"a lock that fails", [](FakePlatform& p) { p.lock_failure = "No locks available"; },
        "No locks available", true},
+      // Not replaced first: a lock the system cannot take is no sign of its holder.
+      {"a lock others can open, that fails",
+       [](FakePlatform& p) {
+         p.files[kLockFile] = "";
+         p.permissions[kLockFile] = 0644;
+         p.lock_failure = "No locks available";
+       },
+       "No locks available", true},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
@@ -41,6 +49,7 @@ TEST(BootRecordLock, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeve
                   c.reason + ".  Program WEEKRUN halted. \n\n")
         << c.name;
     EXPECT_EQ(!platform.lock_opens.empty(), c.opened) << c.name;
+    EXPECT_EQ(platform.writes, 0) << c.name;
   }
 }
 
