@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/local_time.h"
 #include "common/status.h"
@@ -62,8 +63,9 @@ struct FileInfo {
 
 // What may_access asks of a name.
 enum class Access {
-  read,            // open the file for reading
-  change_entries,  // make, rename and remove entries in the directory
+  read,                // open the file for reading
+  change_entries,      // make, rename and remove entries in the directory
+  change_permissions,  // set the file's mode or access list
 };
 
 // The facts of the running program, as the system gives them.
@@ -97,6 +99,10 @@ class LockFile {
   virtual ~LockFile() = default;
   // Takes the lock without waiting: ok, or busy while another holds it.
   [[nodiscard]] virtual Status try_lock() = 0;
+  // Makes the file its owner's alone (its mode, or its access list), through
+  // this open handle, so that nobody can open it from now on; info() then
+  // shows it as it is. Whoever opened it before keeps their handle.
+  [[nodiscard]] virtual Status make_private() = 0;
   // The open file as inspect would show it: its owner, permissions and id.
   virtual const FileInfo& info() const = 0;
 };
@@ -118,14 +124,13 @@ struct GiveBack {
 constexpr char kProcessorMark = '\1';
 constexpr char kReasonMark = '\2';
 
-// A command that has started. Destroying it does not stop it.
+// A command that has started beside this program. Destroying it does not
+// stop it.
 class RunningCommand {
  public:
   virtual ~RunningCommand() = default;
   // Waits for the command to end and gives its exit status, whatever its
-  // value; 128 + N for a command ended by signal N; 255 when the system
-  // cannot say. Signals that ask this program to end are passed on to the
-  // whole command meanwhile.
+  // value; 255 when the system cannot say.
   virtual int wait() = 0;
 };
 
@@ -163,6 +168,9 @@ class Platform : public Console {
   // write. Its attributes are set once it is closed.
   [[nodiscard]] virtual Status create_file(const std::string& path, const FileMode& mode,
                                            std::unique_ptr<WritableFile>& file) = 0;
+  // The names in a directory, "." and ".." left out, in no set order.
+  [[nodiscard]] virtual Status list_directory(const std::string& directory,
+                                              std::vector<std::string>& names) = 0;
   // Removes a name (a link itself, never what it points to); missing when
   // there is none.
   [[nodiscard]] virtual Status remove_file(const std::string& path) = 0;
@@ -196,11 +204,14 @@ class Platform : public Console {
 
   // Starts one command line through the command processor, whose name is
   // given back in `processor` whether it started or not. A failure comes
-  // back with nothing changed. Where the program gives the command its
-  // memory (DOS), a start that got as far as the system's loader never
-  // comes back: the program ends with the command's status, or, when the
-  // processor could not be loaded, puts `give_back` back, prints its line
-  // and ends with its status.
+  // back with nothing changed. Where the program becomes the command
+  // (Linux: the processor replaces this program, with the signal state it
+  // inherited), a start that works never comes back: the command's end is
+  // this process's end. Where the program gives the command its memory
+  // (DOS), a start that got as far as the system's loader never comes back:
+  // the program ends with the command's status, or, when the processor could
+  // not be loaded, puts `give_back` back, prints its line and ends with its
+  // status. Elsewhere (Windows) `command` is the command started beside it.
   [[nodiscard]] virtual Status start_command(const std::string& command_line,
                                              const GiveBack& give_back, std::string& processor,
                                              std::unique_ptr<RunningCommand>& command) = 0;

@@ -141,6 +141,7 @@ class DosFile final : public WritableFile {
 class NoLock final : public LockFile {
  public:
   Status try_lock() override { return Status::ok(); }
+  Status make_private() override { return Status::ok(); }
   const FileInfo& info() const override { return info_; }
 
  private:
@@ -295,6 +296,12 @@ class DosPlatform final : public Platform {
   // No links: a directory is where it is named.
   Status physical_directory(const std::string& directory, std::string& physical) override {
     physical = directory;
+    return Status::ok();
+  }
+
+  // 8.3 names have no spare temporary files to look for.
+  Status list_directory(const std::string&, std::vector<std::string>& names) override {
+    names.clear();
     return Status::ok();
   }
 

@@ -1,4 +1,5 @@
 // The platform on Linux.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -6,9 +7,8 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,24 +17,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include "platform/file_descriptor.h"
-#include "platform/linux_spawn.h"
 #include "platform/posix_acl.h"
 #include "platform/system_platform.h"
-
-extern char** environ;
 
 namespace weekrun {
 namespace {
 
 constexpr char kShell[] = "/bin/sh";
-constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-// Every signal whose disposition this program changes or must know: the
-// forwarded ones, those it sets for itself, and the stops it follows. The
-// rest it never touches, so they reach the command as they were inherited.
-constexpr int kOwnSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
-                               SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
+// What this program ignores for itself, so that a full disk, a size limit
+// or a reader that went away is a reason to report, not the end of the run.
+// The command gets them back as they were inherited.
+constexpr int kOwnSignals[] = {SIGPIPE, SIGXFSZ};
 
 std::string reason_of(int error) { return std::strerror(error); }
 Status failure(int error) { return Status::failed(reason_of(error)); }
@@ -44,6 +42,13 @@ Status failure(int error) { return Status::failed(reason_of(error)); }
 bool keeps_no_modes(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
 Status failure_or_missing(int error) {
   return error == ENOENT ? Status::missing(reason_of(error)) : failure(error);
+}
+
+// Ignores `signal` from now on; gives what it was before in `before`.
+bool ignore(int signal, struct sigaction* before) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  return sigemptyset(&action.sa_mask) == 0 && sigaction(signal, &action, before) == 0;
 }
 
 std::string current_directory() {
@@ -119,24 +124,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A signal handler can reach nothing but a static: the process group of the
-// command it passes signals on to, while this program waits for it.
-volatile sig_atomic_t command_group = 0;
-// Set when this program is continued after it stopped itself.
-volatile sig_atomic_t continued = 0;
-
-void pass_on(int signal) {
-  if (command_group > 0) kill(-command_group, signal);
-}
-
-void note_continued(int) { continued = 1; }
-
-// The signal state this program started with, which the command gets back.
-struct InheritedSignals {
-  sigset_t mask;
-  sigset_t ignored;  // dispositions that were SIG_IGN
-};
-
 class LinuxWritableFile final : public WritableFile {
  public:
   explicit LinuxWritableFile(FileDescriptor file) : file_(std::move(file)) {}
@@ -157,142 +144,22 @@ class LinuxLockFile final : public LockFile {
     if (flock(file_.get(), LOCK_EX | LOCK_NB) == 0) return Status::ok();
     return errno == EWOULDBLOCK ? Status::busy() : failure(errno);
   }
+  // Only its owner (or root) may; a volume that keeps no modes shows what
+  // it still gives others, for the core to judge.
+  Status make_private() override {
+    struct stat st;
+    if ((fchmod(file_.get(), 0600) != 0 && !keeps_no_modes(errno)) ||
+        fstat(file_.get(), &st) != 0) {
+      return failure(errno);
+    }
+    info_ = info_of(st);
+    return Status::ok();
+  }
   const FileInfo& info() const override { return info_; }
 
  private:
   FileDescriptor file_;  // closing it gives the lock up
   FileInfo info_;
-};
-
-// The parent of a process, from /proc; 0 where it cannot be told.
-pid_t parent_of(pid_t pid) {
-  if (pid == getpid()) return getppid();
-  char name[32];
-  std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
-  const FileDescriptor file(open(name, O_RDONLY | O_CLOEXEC));
-  char buffer[512];
-  const ssize_t n = file.valid() ? read(file.get(), buffer, sizeof buffer - 1) : -1;
-  if (n <= 0) return 0;
-  buffer[n] = '\0';
-  // "pid (name) state ppid ...": the name may hold anything, so from its end.
-  const char* end = std::strrchr(buffer, ')');
-  int parent = 0;
-  return end && std::sscanf(end + 1, " %*c %d", &parent) == 1 ? parent : 0;
-}
-
-// Whether this program's process group is orphaned: no member has a parent
-// in another group of the same session, so no shell can continue it (a
-// boot, or a session of its own). Followed up through the members that are
-// this program's ancestors; where /proc cannot tell, a shell is assumed.
-bool in_an_orphaned_group() {
-  const pid_t group = getpgrp();
-  const pid_t session = getsid(0);
-  pid_t member = getpid();
-  for (int depth = 0; depth < 64; ++depth) {
-    const pid_t parent = parent_of(member);
-    if (parent <= 0) return member == getpid();
-    const pid_t parent_session = getsid(parent);
-    const pid_t parent_group = getpgid(parent);
-    if (parent_session < 0 || parent_group < 0) return false;
-    if (parent_session != session) return true;
-    if (parent_group != group) return false;
-    member = parent;
-  }
-  return false;
-}
-
-// The command runs in a process group of its own, so that a signal passed
-// on reaches the shell and all it started, and never the boot script. When
-// this program has the terminal, the command gets it for as long as it runs.
-class LinuxCommand final : public RunningCommand {
- public:
-  LinuxCommand(pid_t pid, FileDescriptor terminal, const InheritedSignals& inherited)
-      : pid_(pid), terminal_(std::move(terminal)), inherited_(inherited) {}
-  ~LinuxCommand() override { command_group = 0; }
-
-  int wait() override {
-    int status = 0;
-    pid_t waited;
-    for (;;) {
-      waited = waitpid(pid_, &status, WUNTRACED);
-      if (waited < 0 && errno == EINTR) continue;
-      if (waited < 0 || !WIFSTOPPED(status)) break;
-      stop_with_the_command(WSTOPSIG(status));
-    }
-    command_group = 0;
-    take_the_terminal_back();
-    if (waited < 0) return 255;
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-  }
-
- private:
-  // The command stopped (Ctrl-Z, or the terminal from the background): this
-  // program stops as any foreground program would, so that its shell gets
-  // the terminal back, and on fg or bg the command goes on with it.
-  void stop_with_the_command(int signal) {
-    // Where no shell can continue this program (its group is orphaned, as
-    // at boot), it never stops. The kernel would have dropped a job-control
-    // stop had the command stayed in this group, so the command goes on at
-    // once; a SIGSTOP someone sent on purpose stays until they continue it,
-    // and the wait goes on meanwhile.
-    if (in_an_orphaned_group()) {
-      if (signal != SIGSTOP) kill(-pid_, SIGCONT);
-      return;
-    }
-    take_the_terminal_back();
-    struct sigaction noting = {}, before;
-    noting.sa_handler = note_continued;
-    // Unable to see its own continuation, this program must not stop: it
-    // could not give the command the terminal back. The command goes on.
-    if (sigemptyset(&noting.sa_mask) != 0 || sigaction(SIGCONT, &noting, &before) != 0) {
-      kill(-pid_, SIGCONT);
-      return;
-    }
-    continued = 0;
-    // The kernel tells best whether a shell could continue this program: in
-    // an orphaned group it drops a job-control stop (a group whose members'
-    // parents the walk cannot see, as in a PID namespace, may be one). A
-    // SIGSTOP is never dropped, so a job-control stop stands in for it, at
-    // its default action for the moment, even where it was ignored on entry.
-    const int stop = signal == SIGSTOP ? SIGTSTP : signal;
-    struct sigaction stopping = {}, stop_before;
-    stopping.sa_handler = SIG_DFL;
-    if (sigemptyset(&stopping.sa_mask) == 0 && sigaction(stop, &stopping, &stop_before) == 0) {
-      kill(getpid(), stop);
-      (void)sigaction(stop, &stop_before, nullptr);
-    }
-    // Failing, the handler stays: it only notes a continuation.
-    (void)sigaction(SIGCONT, &before, nullptr);
-    hand_the_terminal(getpgrp(), pid_);  // after fg, not after bg
-    // Not stopped: nobody would have continued this program, so the command
-    // goes on as if it were orphaned too, a SIGSTOP sent on purpose aside.
-    if (continued || signal != SIGSTOP) kill(-pid_, SIGCONT);
-  }
-
-  void take_the_terminal_back() { hand_the_terminal(pid_, getpgrp()); }
-
-  // Only from the group that has it: a program in the background never
-  // takes the terminal from its shell. From the background the terminal
-  // would stop this program for the hand-over, so SIGTTOU is blocked.
-  void hand_the_terminal(pid_t from, pid_t to) {
-    if (!terminal_.valid() || tcgetpgrp(terminal_.get()) != from) return;
-    sigset_t stop, original;
-    // Without SIGTTOU blocked the hand-over could stop this program for
-    // good: then the terminal stays where it is, as after a failed one.
-    if (sigemptyset(&stop) != 0 || sigaddset(&stop, SIGTTOU) != 0 ||
-        sigprocmask(SIG_BLOCK, &stop, &original) != 0) {
-      return;
-    }
-    // A hand-over the terminal refuses leaves it where it was: the command
-    // then reads as a background program would, and nothing more can be done.
-    (void)tcsetpgrp(terminal_.get(), to);
-    (void)sigprocmask(SIG_SETMASK, &original, nullptr);
-  }
-
-  pid_t pid_;
-  FileDescriptor terminal_;
-  const InheritedSignals& inherited_;
 };
 
 class LinuxPlatform final : public Platform {
@@ -308,28 +175,10 @@ class LinuxPlatform final : public Platform {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     }
-    // What this program needs for itself, whatever it inherited: the
-    // command's end must be seen, a full file or a size limit must be an
-    // error to report, not the end of the run. The inherited state is kept
-    // for the command.
     // A failure here is kept, and the command is then never started: it
-    // would not get the signal state it would have had.
-    sigset_t none;
-    if (sigemptyset(&none) != 0 || sigprocmask(SIG_SETMASK, &none, &inherited_.mask) != 0 ||
-        sigemptyset(&inherited_.ignored) != 0) {
-      signal_state_error_ = errno;
-    }
-    for (int s : kOwnSignals) {
-      struct sigaction action;
-      if (sigaction(s, nullptr, &action) != 0) {
-        signal_state_error_ = errno;
-      } else if (action.sa_handler == SIG_IGN && sigaddset(&inherited_.ignored, s) != 0) {
-        signal_state_error_ = errno;
-      }
-    }
-    if (signal(SIGCHLD, SIG_DFL) == SIG_ERR || signal(SIGPIPE, SIG_IGN) == SIG_ERR ||
-        signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
-      signal_state_error_ = errno;
+    // would not get the signal state it inherited.
+    for (std::size_t i = 0; i < std::size(kOwnSignals); ++i) {
+      if (!ignore(kOwnSignals[i], &inherited_[i])) signal_state_error_ = errno;
     }
   }
 
@@ -470,6 +319,27 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
+  Status list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    const int fd =
+        open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failure_or_missing(errno);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(fd), closedir);
+    if (!listing) {
+      const int error = errno;
+      close(fd);
+      return failure(error);
+    }
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(listing.get());
+      if (!entry) break;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return errno == 0 ? Status::ok() : failure(errno);
+  }
+
   Status remove_file(const std::string& path) override {
     return unlink(path.c_str()) == 0 ? Status::ok() : failure_or_missing(errno);
   }
@@ -496,6 +366,17 @@ class LinuxPlatform final : public Platform {
   // The kernel's own judgement, with the account's effective rights: a
   // directory needs write and search to take new entries.
   Status may_access(const std::string& path, Access access) override {
+    if (access == Access::change_permissions) {
+      // Only the owner and root may, and nobody on a read-only mount.
+      struct stat st;
+      if (lstat(path.c_str(), &st) != 0) return failure_or_missing(errno);
+      if (geteuid() != 0 && st.st_uid != geteuid()) return failure(EPERM);
+      struct statvfs volume;
+      if (statvfs(path.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) {
+        return failure(EROFS);
+      }
+      return Status::ok();
+    }
     const int mode = access == Access::read ? R_OK : W_OK | X_OK;
     const int flags = getuid() == geteuid() && getgid() == getegid() ? 0 : AT_EACCESS;
     return faccessat(AT_FDCWD, path.c_str(), mode, flags) == 0 ? Status::ok()
@@ -546,85 +427,39 @@ class LinuxPlatform final : public Platform {
     }
   }
 
-  // A failed start comes back: the caller gives the day back itself.
+  // The shell takes this process over: the command has the pid, the group,
+  // the terminal and the signal state the script gave this program, and its
+  // end is this process's end. A start that fails comes back with this
+  // program's own signal state again; the caller gives the day back itself.
   Status start_command(const std::string& command_line, const GiveBack&, std::string& processor,
-                       std::unique_ptr<RunningCommand>& command) override {
+                       std::unique_ptr<RunningCommand>&) override {
     processor = kShell;
+    if (signal_state_error_ != 0) return failure(signal_state_error_);
     char shell_name[] = "sh";
     char option[] = "-c";
     std::string line = command_line;
     char* const argv[] = {shell_name, option, &line[0], nullptr};
-
-    // Before the start, a signal state that cannot be had is a failure of
-    // this program's own: nothing starts, and the run gives the day back.
-    if (signal_state_error_ != 0) return failure(signal_state_error_);
-    // Signals meant for the command wait until it is there to take them.
-    sigset_t forwarded;
-    if (sigemptyset(&forwarded) != 0) return failure(errno);
-    for (int s : kForwardedSignals) {
-      if (sigaddset(&forwarded, s) != 0) return failure(errno);
-    }
-    sigset_t original;
-    if (sigprocmask(SIG_BLOCK, &forwarded, &original) != 0) return failure(errno);
-
-    FileDescriptor terminal = controlling_terminal();
-    // The command starts with the signal state this program inherited, as
-    // from a careful wrapper: what was ignored stays ignored (nohup), the
-    // mask is the inherited one, and everything else is at its default,
-    // whatever this program changed for itself.
-    // Only the signals this program handles or ignores for itself need
-    // resetting; every other one it left as it found it.
-    sigset_t defaults;
-    int unset = sigemptyset(&defaults) != 0 ? errno : 0;
-    for (int s : kOwnSignals) {
-      if ((sigismember(&inherited_.ignored, s) != 1 || s == SIGCHLD) &&
-          sigaddset(&defaults, s) != 0) {
-        unset = errno;
+    int error = 0;
+    std::size_t restored = 0;
+    while (restored < std::size(kOwnSignals) && error == 0) {
+      if (sigaction(kOwnSignals[restored], &inherited_[restored], nullptr) == 0) {
+        ++restored;
+      } else {
+        error = errno;
       }
     }
-    if (unset != 0) {
-      (void)sigprocmask(SIG_SETMASK, &original, nullptr);
-      return failure(unset);
-    }
-    SpawnRequest request;
-    request.program = kShell;
-    request.argv = argv;
-    request.environment = environ;
-    request.defaults = &defaults;
-    request.mask = &inherited_.mask;
-    // The command gets the terminal where this program has it.
-    const bool in_the_foreground = terminal.valid() && tcgetpgrp(terminal.get()) == getpgrp();
-    request.terminal = in_the_foreground ? terminal.get() : -1;
-    pid_t pid = 0;
-    const int error = spawn_in_own_group(request, pid);
     if (error == 0) {
-      command_group = pid;
-      struct sigaction passing = {};
-      passing.sa_handler = pass_on;
-      passing.sa_flags = SA_RESTART;
-      // The command runs now: a failure from here on cannot undo it, and
-      // there is nothing to say it with that the command's own output would
-      // not swallow. A signal that could not be caught then reaches this
-      // program as before the start, and the command runs on.
-      (void)sigemptyset(&passing.sa_mask);
-      // A signal ignored on entry is the starter's wish: it is neither
-      // caught nor passed on.
-      for (int s : kForwardedSignals) {
-        if (sigismember(&inherited_.ignored, s) != 1) (void)sigaction(s, &passing, nullptr);
-      }
-      command = std::make_unique<LinuxCommand>(pid, std::move(terminal), inherited_);
+      execv(kShell, argv);
+      error = errno;
     }
-    (void)sigprocmask(SIG_SETMASK, &original, nullptr);
-    return error == 0 ? Status::ok() : failure(error);
+    // Ignoring what was ignored a moment ago cannot fail.
+    for (std::size_t i = 0; i < restored; ++i) {
+      (void)ignore(kOwnSignals[i], nullptr);
+    }
+    return failure(error);
   }
 
  private:
-  // The controlling terminal, if there is one: a program started in the
-  // background may be brought to the foreground later.
-  static FileDescriptor controlling_terminal() {
-    return FileDescriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  }
-
   // As the shell searches: the first directory in PATH with an executable
   // file of that name; an empty entry is the current directory.
   static std::string search_path(const std::string& name) {
@@ -708,7 +543,8 @@ class LinuxPlatform final : public Platform {
   }
 
   SystemTraits traits_;
-  InheritedSignals inherited_;
+  // The dispositions of kOwnSignals as inherited, which the command gets.
+  struct sigaction inherited_[std::size(kOwnSignals)] = {};
   int signal_state_error_ = 0;  // errno of a signal call at start-up that failed
   mode_t umask_ = 022;
   std::string output_;

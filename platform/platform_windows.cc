@@ -184,6 +184,8 @@ class RunningAccount {
   // inherited, and reading for Users unless it is private. A folder's
   // inherited rights may let others write the record or hold its lock.
   // Empty where the account is unknown: the file then gets its folder's.
+  // Those rights for a private file; null where the account is unknown.
+  PSECURITY_DESCRIPTOR private_rights() const { return private_rights_; }
   SECURITY_ATTRIBUTES* new_file_rights(bool private_file) {
     PSECURITY_DESCRIPTOR chosen = private_file ? private_rights_ : shared_rights_;
     if (!chosen) return nullptr;
@@ -324,7 +326,8 @@ class WindowsWritableFile final : public WritableFile {
 // holder ends, however it ends.
 class WindowsLockFile final : public LockFile {
  public:
-  WindowsLockFile(UniqueHandle file, const RunningAccount& account) : file_(std::move(file)) {
+  WindowsLockFile(UniqueHandle file, const RunningAccount& account)
+      : file_(std::move(file)), account_(account) {
     info_.kind = FileInfo::Kind::regular;
     info_.id = id_of(file_.get());
     read_rights(file_.get(), false, account, info_);
@@ -338,10 +341,23 @@ class WindowsLockFile final : public LockFile {
     const DWORD error = GetLastError();
     return error == ERROR_LOCK_VIOLATION ? Status::busy() : failure(error);
   }
+  // The access list of a new private file, through this handle: its owner
+  // may, and whoever was let change its rights.
+  Status make_private() override {
+    if (!account_.private_rights()) return failure(ERROR_INVALID_SECURITY_DESCR);
+    if (!SetKernelObjectSecurity(file_.get(),
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 account_.private_rights())) {
+      return failure(GetLastError());
+    }
+    read_rights(file_.get(), false, account_, info_);
+    return Status::ok();
+  }
   const FileInfo& info() const override { return info_; }
 
  private:
   UniqueHandle file_;
+  const RunningAccount& account_;
   FileInfo info_;
 };
 
@@ -482,6 +498,25 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
+  Status list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(widen(directory + "\\*").c_str(), FindExInfoBasic,
+                                           &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return Status::ok();  // not even "." is there
+      return is_missing(error) ? Status::missing(reason_of(error)) : failure(error);
+    }
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(narrow(name));
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? Status::ok() : failure(error);
+  }
+
   Status remove_file(const std::string& path) override {
     if (DeleteFileW(widen(path).c_str())) return Status::ok();
     const DWORD error = GetLastError();
@@ -493,30 +528,7 @@ class WindowsPlatform final : public Platform {
     const std::wstring source = widen(from), target = widen(to);
     constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (MoveFileExW(source.c_str(), target.c_str(), kReplace)) return Status::ok();
-    const DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED) return failure(error);
-    // A file that is open (a lock someone holds) cannot be replaced, but it
-    // can be moved aside where every handle on it lets it be deleted; it
-    // then goes when its last handle does.
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return failure(error);
-    }
-    unsigned int random = 0;
-    if (rand_s(&random) != 0) return failure(error);
-    wchar_t suffix[16];
-    swprintf(suffix, 16, L".%08x.old", random);
-    const std::wstring aside = target + suffix;
-    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      return failure(error);
-    }
-    if (!MoveFileExW(source.c_str(), target.c_str(), kReplace)) {
-      const DWORD moved = GetLastError();
-      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-      return failure(moved);
-    }
-    DeleteFileW(aside.c_str());
-    return Status::ok();
+    return failure(GetLastError());
   }
 
   Status sync_directory(const std::string&) override { return Status::ok(); }
@@ -536,9 +548,17 @@ class WindowsPlatform final : public Platform {
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
       return Status::not_regular();
     }
-    UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ | READ_CONTROL, kShareAll,
-                                  account_.new_file_rights(true), OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // With the right to make it private where this account has it (its
+    // owner, an administrator); else only to read and lock it.
+    const auto open = [&](DWORD rights) {
+      return UniqueHandle(
+          CreateFileW(widen(path).c_str(), rights, kShareAll, account_.new_file_rights(true),
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    };
+    UniqueHandle file = open(GENERIC_READ | READ_CONTROL | WRITE_DAC);
+    if (!file.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+      file = open(GENERIC_READ | READ_CONTROL);
+    }
     if (!file.valid()) return failure(GetLastError());
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
     lock = std::make_unique<WindowsLockFile>(std::move(file), account_);

@@ -14,18 +14,15 @@ namespace weekrun {
 // the same place, and how often it looks meanwhile.
 constexpr std::chrono::seconds kLockWait{5};
 constexpr std::chrono::milliseconds kLockPoll{10};
-// A run holds its lock for a moment only (it reads and writes the record,
-// and lets go before the command starts): a lock still held after this is
-// held by someone who is no run.
-constexpr std::chrono::milliseconds kRunsMoment{1000};
 
 // Keeps simultaneous runs of one data file apart from the first look at it
 // until the run has saved what it decided, so that "once a day" means once
 // even when several start-up scripts run together. The lock is an empty file
-// beside the data file's name, NAME.DAT.lock, readable by its owner alone
-// and never removed: nobody who cannot write there can hold a run up. One
-// that others could open is replaced by a fresh private one first, since
-// anyone who opened it could hold it for ever. Released when destroyed.
+// beside the data file's name, NAME.DAT.lock, readable by its owner alone,
+// never removed and never replaced, so that every run locks the same file.
+// One that others could open is made private where it stands before it is
+// taken: whoever opened it before can then only make a run wait, and fail.
+// Released when destroyed.
 class BootRecordLock {
  public:
   explicit BootRecordLock(Platform& platform) : platform_(platform) {}
@@ -49,7 +46,6 @@ class BootRecordLock {
                       std::unique_ptr<LockFile>& held);
   Verdict judge_beside(const std::string& file, const std::string& what);
   Status still_at(const std::string& name, const LockFile& lock, bool& same);
-  Status make_private(const std::string& name);
 
   Platform& platform_;
   std::unique_ptr<LockFile> beside_name_;

@@ -1,5 +1,6 @@
 #include "record/file_names.h"
 
+#include "common/text.h"
 #include "record/path_parts.h"
 
 namespace weekrun {
@@ -50,6 +51,21 @@ std::string spare_temporary_name_for(const std::string& file, const SystemTraits
   for (int shift = 60; shift >= 0; shift -= 4)
     suffix += "0123456789abcdef"[(number >> shift) & 0xf];
   return sibling_name(file, traits, suffix, "$$$");
+}
+
+bool is_spare_temporary_name(const std::string& file, std::string_view name,
+                             const SystemTraits& traits) {
+  constexpr std::size_t kDigits = 16;
+  const std::string any = spare_temporary_name_for(file, traits, 0);
+  const std::string_view pattern = file_name_of(any, traits.separators);
+  if (name.size() != pattern.size()) return false;
+  const std::size_t fixed = pattern.size() - kDigits;
+  const bool same_start =
+      traits.names_ignore_case
+          ? lower_case(name.substr(0, fixed)) == lower_case(pattern.substr(0, fixed))
+          : name.substr(0, fixed) == pattern.substr(0, fixed);
+  return same_start &&
+         name.substr(fixed).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 bool name_fits(const std::string& path, const SystemTraits& traits) {

@@ -27,6 +27,11 @@ std::string temporary_name_for(const std::string& file, const SystemTraits& trai
 std::string spare_temporary_name_for(const std::string& file, const SystemTraits& traits,
                                      std::uint64_t number);
 
+// Whether `name` (a name in the file's directory) is one of those spare
+// temporary names of the file.
+bool is_spare_temporary_name(const std::string& file, std::string_view name,
+                             const SystemTraits& traits);
+
 // Whether the system can take the file's own name at all.
 bool name_fits(const std::string& path, const SystemTraits& traits);
 

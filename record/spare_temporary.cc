@@ -1,5 +1,7 @@
 #include "record/file_names.h"
 #include "record/file_replacement.h"
+#include "record/path_parts.h"
+#include "record/trust.h"
 
 namespace weekrun {
 namespace {
@@ -7,11 +9,31 @@ namespace {
 // Names with a random part tried before giving up: a clash is chance.
 constexpr int kSpareNames = 8;
 
+// Earlier runs' spare files of this record, left by a kill or a power cut,
+// go before another is made, so that at most one stands there: only its own
+// names, and only regular files of root's or this account's.
+void remove_spare_temporaries(Platform& platform, const std::string& path) {
+  const SystemTraits& traits = platform.traits();
+  const std::string directory = directory_of(path, traits.separators);
+  std::vector<std::string> names;
+  if (!platform.list_directory(directory, names).is_ok()) return;  // what cannot be listed stays
+  for (const std::string& name : names) {
+    if (!is_spare_temporary_name(path, name, traits)) continue;
+    const std::string spare = join_path(directory, name, traits.separators);
+    FileInfo info;
+    if (platform.inspect(spare, info).is_ok() && info.kind == FileInfo::Kind::regular &&
+        is_trusted_owner(traits, info.owner)) {
+      (void)platform.remove_file(spare);  // one that stays is passed over by its random name
+    }
+  }
+}
+
 }  // namespace
 
 bool create_spare_temporary(Platform& platform, const std::string& path, const FileMode& mode,
                             std::unique_ptr<WritableFile>& file, std::string& temporary) {
   if (platform.traits().short_names) return false;
+  remove_spare_temporaries(platform, path);
   std::string tried = temporary;
   for (int round = 0; round < kSpareNames; ++round) {
     // Only a name that someone holds is tried past; any other failure is

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # debian-toolchains.sh [SUITE...]: builds the tree warning-free and runs its
 # unit tests with the oldest and the newest Debian's toolchain, each inside
-# a root of its own: Debian 11 (bullseye: g++ 10, CMake 3.18, glibc 2.31,
-# where the terminal hand-over has its fallback) and Debian 13 (trixie:
-# g++ 14). Where no root can be made it says why in a last line "skipped:
+# a root of its own: Debian 11 (bullseye: g++ 10, CMake 3.18, glibc 2.31)
+# and Debian 13 (trixie: g++ 14). Where no root can be made it says why in a last line "skipped:
 # ..." and ends with 77, unless another suite failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +27,6 @@ for suite in "${suites[@]}"; do
       cmake -S /weekrun/src -B /weekrun/build -DCMAKE_BUILD_TYPE=Release -DWEEKRUN_WERROR=ON \
         >/weekrun/configure.log &&
       g++ --version | head -1 && cmake --version | head -1 &&
-      if grep -q \"^WEEKRUN_HAVE_SPAWN_TCSETPGRP:INTERNAL=1\" /weekrun/build/CMakeCache.txt;
-      then echo \"the terminal is handed over by posix_spawn\";
-      else echo \"the terminal is handed over by the fork of our own\"; fi &&
       cmake --build /weekrun/build -j$jobs --target weekrun_unit_tests weekrun >/weekrun/build.log 2>&1 &&
       cd /tmp && /weekrun/build/tests/weekrun_unit_tests --gtest_brief=1'"; then
     echo "FAILED: the $suite toolchain (logs in $root/weekrun)"

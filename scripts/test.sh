@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test, each stage even
 # when an earlier one failed, and ends with a summary: the release build,
-# the same tests under AddressSanitizer and UBSan, and with the fork
-# fallback of the terminal hand-over, a short run of each fuzz
+# the same tests under AddressSanitizer and UBSan, a short run of each fuzz
 # target, the Windows build with its tests under Wine, the ARM64 build with
 # its tests under qemu, WEEKRUN.COM with its tests under DOSBox, and the
 # unit tests built with the oldest and newest Debian's toolchains.
@@ -34,10 +33,6 @@ werror=-DWEEKRUN_WERROR=${WEEKRUN_WERROR:-OFF}
 stage "release build" build_and_test build -DCMAKE_BUILD_TYPE=Release "$werror"
 stage "AddressSanitizer and UBSan" build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug \
   -DWEEKRUN_SANITIZE=ON
-# The terminal hand-over by a fork of WEEKRUN's own, which every build with
-# a C library before glibc 2.35 runs (the Debian package among them).
-stage "the fork fallback" build_and_test build-fallback -DCMAKE_BUILD_TYPE=Release "$werror" \
-  -DWEEKRUN_HAVE_SPAWN_TCSETPGRP=0
 echo "-- the fuzz targets run ${WEEKRUN_FUZZ_SECONDS:-30} s each"
 stage "fuzz targets" build_and_test build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWEEKRUN_FUZZ=ON \
   -DWEEKRUN_TESTS=OFF -DWEEKRUN_FUZZ_SECONDS="${WEEKRUN_FUZZ_SECONDS:-30}"

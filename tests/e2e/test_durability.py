@@ -88,6 +88,28 @@ class SimultaneousBoots(Workspace):
         self.wave(program, "1991-06-03 10:20:00")
         self.assertEqual(self.launches(), 1)
 
+    def test_a_lock_others_could_open_is_made_private_by_one_and_kept_by_all(self):
+        """A lock made by hand (0644): every run holds that same file."""
+        program = self.copy()
+        for first_boot in (True, False):
+            with self.subTest(first_boot=first_boot):
+                for name in ("weekrun.DAT", "ran"):
+                    if os.path.exists(self.path(name)):
+                        os.unlink(self.path(name))
+                if not first_boot:
+                    self.write("weekrun.DAT", FRIDAY)
+                self.write("weekrun.DAT.lock", b"")
+                os.chmod(self.path("weekrun.DAT.lock"), 0o644)
+                lock = os.stat(self.path("weekrun.DAT.lock")).st_ino
+                statuses = self.wave(program, "1991-06-03 10:20:00")
+                self.assertEqual(self.launches(), 1)
+                self.assertEqual(sorted(statuses), [0] + [1] * (SIMULTANEOUS - 1))
+                st = os.stat(self.path("weekrun.DAT.lock"))
+                self.assertEqual((st.st_ino, st.st_mode & 0o777), (lock, 0o600))
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 ["ran", "weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
+                os.unlink(self.path("weekrun.DAT.lock"))
+
 
 if __name__ == "__main__":
     main(sys.argv)

@@ -401,8 +401,10 @@ class Dates(Workspace):
 class Launch(Workspace):
     def test_the_commands_status_becomes_the_exit_status(self):
         program = self.copy()
+        # A command killed by a signal ends the run's process by it, which a
+        # shell shows as 128 + N.
         cases = [(["exit", "3"], 3), (["true"], 0), ([], 0), (["no-such-command-here"], 127),
-                 (["kill", "-TERM", "$$"], 128 + 15)]
+                 (["kill", "-TERM", "$$"], -15)]
         for command, expected in cases:
             with self.subTest(command=command):
                 out, status = self.run_at(program, ["all", "0", "/none", *command],

@@ -1,11 +1,10 @@
 """Runs as root in directories others can write: planted links, device
 nodes, FIFOs and temporary files, odd umasks, a standard output that cannot
-take the texts, a processor that cannot start, and signals during the
-command. Each case checks the exit status, the launch, that nothing outside
-the data file changed, and that the run took seconds at most."""
+take the texts, a processor that cannot start, and calls that fail. Each
+case checks the exit status, the launch, that nothing outside the data file
+changed, and that the run took seconds at most."""
 
 import fcntl
-import hashlib
 import os
 import resource
 import shutil
@@ -13,88 +12,15 @@ import signal
 import stat
 import subprocess
 import sys
-import threading
 import tempfile
+import threading
 import time
 import unittest
 
-import harness
-from harness import (BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, RESTRICTED, Workspace, main,
-                     record)
+from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, RESTRICTED, main
+from hostile import (AS_ROOT, BINARY_PATH, DEVICES, MONDAY, OTHER_USER, TODAY, Hostile,
+                     as_other_user, hold, release, state)
 from program_texts import VERSION
-
-
-def BINARY_PATH():
-    return harness.BINARY
-
-MONDAY = "1991-06-03 08:15:42"
-TODAY = record("mon", "03", "jun", "08", "15", "1991")
-OTHER_USER = 54321  # no account needed: only the number is given away
-DEVICES = {"null": (1, 3), "zero": (1, 5), "full": (1, 7), "urandom": (1, 9)}
-
-AS_ROOT = os.geteuid() == 0
-
-
-def state(directory):
-    """What lies in a directory tree: kind, mode, owner and content of each."""
-    found = {}
-    for root, dirs, files in os.walk(directory):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            st = os.lstat(path)
-            content = None
-            if stat.S_ISREG(st.st_mode):
-                with open(path, "rb") as f:
-                    content = hashlib.sha256(f.read()).hexdigest()
-            elif stat.S_ISLNK(st.st_mode):
-                content = os.readlink(path)
-            found[os.path.relpath(path, directory)] = (st.st_mode, st.st_uid, st.st_rdev, content)
-    return found
-
-
-@unittest.skipUnless(AS_ROOT, "needs root to plant other users' files and devices")
-class Hostile(Workspace):
-    def setUp(self):
-        super().setUp()
-        self.program = self.copy()
-        self.data = self.path("weekrun.DAT")
-
-    def preload(self, name, source):
-        """A library of the test's own, built from `source`, to preload."""
-        self.write(name + ".c", source)
-        library = self.path(name + ".so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, self.path(name + ".c"), "-ldl"],
-                       check=True)
-        return library
-
-    def run_now(self, parameters=None, **kwargs):
-        parameters = parameters or ["all", "0", "/none", *self.command()]
-        began = time.monotonic()
-        out, status = self.run_at(self.program, parameters, MONDAY, timeout=10, **kwargs)
-        self.assertLess(time.monotonic() - began, 10, "a run must never hang")
-        return out, status
-
-    def assert_untouched_but(self, before, *allowed):
-        after = state(self.dir)
-        for name in set(before) | set(after):
-            if name in allowed or name == "ran":
-                continue
-            if name.endswith(".DAT.lock") and name not in before:
-                # The one file a run may add: its empty lock, readable by root alone.
-                mode, owner, _, content = after[name]
-                self.assertEqual((stat.S_IMODE(mode), owner, content),
-                                 (0o600, 0, hashlib.sha256(b"").hexdigest()), name)
-                continue
-            self.assertEqual(before.get(name), after.get(name), name)
-
-    def device(self, name, kind=stat.S_IFCHR):
-        path = self.path(name)
-        os.mknod(path, kind | 0o666, os.makedev(*DEVICES.get(name, (1, 3))))
-        return path
-
-    def refusal(self, out, detail):
-        self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + self.data.encode() +
-                                     b": " + detail + b".  Program WEEKRUN halted. \n\n"), out)
 
 
 class PlantedDataFiles(Hostile):
@@ -250,6 +176,23 @@ class PlantedTemporaryFiles(Hostile):
         self.assert_untouched_but(before, "weekrun.DAT")
         self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n), ["weekrun.DAT.tmp"])
 
+    def test_spare_files_that_killed_runs_left_are_gone_after_the_next_run(self):
+        """With the fixed name held, runs killed as they write leave their
+        spare files: the next run removes its own, and only those."""
+        os.mkdir(self.temporary)
+        os.chown(self.temporary, OTHER_USER, OTHER_USER)
+        for digits in ("00000000000000aa", "fedcba9876543210"):
+            self.write("weekrun.DAT.tmp." + digits, TODAY)  # root's, as a killed run leaves it
+        theirs = self.temporary + ".00000000000000bb"
+        self.write("weekrun.DAT.tmp.00000000000000bb", b"theirs\n")
+        os.chown(theirs, OTHER_USER, OTHER_USER)
+        out, status = self.run_now()
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n),
+                         ["weekrun.DAT.tmp", "weekrun.DAT.tmp.00000000000000bb"])
+        self.assertEqual(self.read("weekrun.DAT.tmp.00000000000000bb"), b"theirs\n")
+
 
 class Modes(Hostile):
     def test_a_data_file_is_writable_by_its_owner_alone_and_keeps_the_rest_of_its_mode(self):
@@ -328,15 +271,13 @@ class Modes(Hostile):
         """Under a umask of 0, before its mode is set, nobody else may open it."""
         library = self.preload("modes", MODES_AT_CREATION)
         notes = self.path("modes")
-        self.write("weekrun.DAT.lock", b"")
-        os.chmod(self.path("weekrun.DAT.lock"), 0o644)  # to be replaced by a fresh one
         self.write("weekrun.DAT", FRIDAY)
         out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
                                         "MODES_NOTED": notes},
                                    preexec_fn=lambda: os.umask(0))
         self.assertEqual((status, self.launches()), (0, 1), out)
         modes = self.read("modes").split()
-        self.assertGreaterEqual(len(modes), 2)  # the fresh lock and the record
+        self.assertGreaterEqual(len(modes), 2)  # the new lock and the record
         for mode in modes:
             self.assertEqual(int(mode, 8) & 0o077, 0, modes)
 
@@ -449,27 +390,6 @@ class Processor(Hostile):
         out, status = self.run_now(["mon", "1", "/none", *self.command()])
         self.assertEqual((status, self.launches()), (0, 1))
 
-    @unittest.skipUnless(AS_ROOT, "only root can start a run as another account")
-    @unittest.skipIf(LAUNCHER, "qemu-user starts threads of its own, which count against the limit")
-    def test_a_process_limit_that_allows_no_command_gives_the_day_back(self):
-        """The account may run no second process: the start fails (fork or spawn)."""
-        self.write("weekrun.DAT", FRIDAY)
-        os.chown(self.data, OTHER_USER, OTHER_USER)
-        os.chown(self.dir, OTHER_USER, OTHER_USER)
-        self.launcher = ["prlimit", "--nproc=1",
-                         *as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)]
-        env = {"LD_PRELOAD": ""}
-        if "ASAN_OPTIONS" in os.environ:
-            # The leak check at the end needs a process of its own.
-            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
-        out, status = self.run_at(self.program, ["mon", "1", "/none", *self.command()], MONDAY,
-                                  env=env)
-        self.assertEqual((status, self.launches()), (255, 0), out)
-        self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
-                                     b"Resource temporarily unavailable.  Program WEEKRUN "
-                                     b"halted. \n\n"), out)
-        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
-
     def test_a_shell_that_is_not_executable_gives_the_day_back(self):
         if subprocess.run(["unshare", "-m", "true"], check=False).returncode != 0:
             self.skipTest("no mount namespace to hide the shell in")
@@ -485,46 +405,6 @@ class Processor(Hostile):
                                      b"Permission denied.  Program WEEKRUN halted. \n\n"), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(self.launches(), 0)
-
-
-def hold(command):
-    """Starts a process that holds something (flock ... sleep 60) in a
-    session of its own, with no pipe of ours: a `sleep` left behind by a
-    kill of flock alone kept the suite's output open, and ctest waiting,
-    for a minute."""
-    return subprocess.Popen(command, start_new_session=True, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-
-
-def release(holder):
-    """Ends the holder and all it started."""
-    try:
-        os.killpg(holder.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    holder.wait()
-
-
-def as_other_user(*command):
-    """A command line run as the unprivileged OTHER_USER."""
-    return ["setpriv", f"--reuid={OTHER_USER}", f"--regid={OTHER_USER}", "--clear-groups",
-            *command]
-
-
-def group_members(group):
-    """The processes whose process group is `group`."""
-    members = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as f:
-                fields = f.read().rsplit(b")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[2]) == group and fields[0] != b"Z":
-            members.append(int(entry))
-    return members
 
 
 class Unreadable(Hostile):
@@ -793,9 +673,9 @@ class LockFiles(Hostile):
         self.write("weekrun.DAT", FRIDAY)
         self.lock = self.data + ".lock"
 
-    def run_while_another_holds(self, name):
+    def run_while_another_holds(self, name, longest=3):
         """One run while another user holds a flock on `name`; it must take
-        seconds at most."""
+        `longest` seconds at most."""
         holder = hold(as_other_user("flock", "-x", name, "sleep", "60"))
         try:
             deadline = time.monotonic() + 5
@@ -804,7 +684,7 @@ class LockFiles(Hostile):
                 time.sleep(0.02)
             began = time.monotonic()
             out, status = self.run_now()
-            self.assertLess(time.monotonic() - began, 3)
+            self.assertLess(time.monotonic() - began, longest)
         finally:
             release(holder)
         return out, status
@@ -817,17 +697,116 @@ class LockFiles(Hostile):
         _, status = self.run_while_another_holds(self.dir)
         self.assertEqual((status, self.launches()), (0, 1))
 
-    def test_a_lock_others_can_open_is_replaced_so_that_holding_it_holds_nothing_up(self):
+    def test_a_lock_others_opened_before_it_was_made_private_only_makes_a_run_fail(self):
+        """Made private where it stands, never replaced: whoever opened it
+        before can hold a run for its wait, which then writes nothing."""
         with open(self.lock, "wb"):
             pass
         os.chmod(self.lock, 0o644)
         old = os.stat(self.lock).st_ino
-        out, status = self.run_while_another_holds(self.lock)
-        self.assertEqual((status, self.launches()), (0, 1), out)
+        out, status = self.run_while_another_holds(self.lock, longest=8)
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot lock the data file " + self.data.encode() +
+                                     b": another run kept it locked for 5 seconds.  Program "
+                                     b"WEEKRUN halted. \n\n"), out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         st = os.stat(self.lock)
-        self.assertNotEqual(st.st_ino, old)
-        self.assertEqual((stat.S_IMODE(st.st_mode), st.st_uid, st.st_size), (0o600, 0, 0))
-        self.assertFalse(os.path.lexists(self.lock + ".tmp"))
+        self.assertEqual((st.st_ino, stat.S_IMODE(st.st_mode), st.st_uid, st.st_size),
+                         (old, 0o600, 0, 0))
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
+                         ["weekrun.DAT", "weekrun.DAT.lock"])
+        # Once they let go, the next boot runs.
+        out, status = self.run_now()
+        self.assertEqual((status, self.launches()), (0, 1), out)
+
+    def test_a_lock_this_account_cannot_make_private_says_what_to_do(self):
+        mine = self.path("mine")
+        os.mkdir(mine)
+        program = self.copy(directory=mine)
+        lock = os.path.join(mine, "weekrun.DAT.lock")
+        with open(lock, "wb"):
+            pass
+        os.chmod(lock, 0o644)  # root's, made by hand
+        os.chown(mine, OTHER_USER, OTHER_USER)
+        os.chown(self.dir, OTHER_USER, OTHER_USER)
+        self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY,
+                                  env={"LD_PRELOAD": ""})
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(
+            b"\n\n    Cannot lock the data file " + lock[:-5].encode() + b": " + lock.encode() +
+            b": others can open it, and it cannot be made private: Operation not permitted "
+            b"(remove it, or let its owner make it private).  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o644)
+        self.assertFalse(os.path.exists(os.path.join(mine, "weekrun.DAT")))
+
+    def held_run(self, point, name, parameters):
+        """Starts a run held at `point` (preloads/hold_at.c) until
+        let_go(); gives it once it is there."""
+        library = self.preload("hold_at")
+        reached, self.until = self.path("reached"), self.path("go")
+        run = self.start(self.program, parameters, MONDAY, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE,
+                         env={"LD_PRELOAD": f"{library} {LIBFAKETIME}", "HOLD_AT": point,
+                              "HOLD_NAME": name, "HOLD_REACHED": reached,
+                              "HOLD_UNTIL": self.until})
+        self.addCleanup(lambda: (self.let_go(), run.communicate(timeout=30)))
+        deadline = time.monotonic() + 10
+        while not os.path.exists(reached):
+            self.assertLess(time.monotonic(), deadline, "the run never reached " + point)
+            self.assertIsNone(run.poll(), "the run ended before " + point)
+            time.sleep(0.01)
+        return run
+
+    def let_go(self):
+        with open(self.until, "wb"):
+            pass
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_run_held_while_it_has_a_lock_others_could_open_launches_alone(self):
+        """Held past a second at its first removal of a temporary name, as a
+        slow disk holds it: the run started meanwhile waits for it, and
+        launches nothing."""
+        with open(self.lock, "wb"):
+            pass
+        os.chmod(self.lock, 0o644)
+        first = self.held_run("unlink", ".tmp", ["all", "1", "/none", *self.command("A")])
+        second = self.start(self.program, ["all", "1", "/none", *self.command("B")], MONDAY,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.5)
+        self.assertIsNone(second.poll(), "the second run did not wait for the first")
+        self.let_go()
+        out, _ = first.communicate(timeout=10)
+        self.assertEqual(first.returncode, 0, out)
+        out, _ = second.communicate(timeout=10)
+        self.assertEqual(second.returncode, 1, out)
+        self.assertEqual(self.read("ran"), b"A\n")
+        self.assertEqual(stat.S_IMODE(os.stat(self.lock).st_mode), 0o600)
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_slow_create_beside_a_shared_record_leaves_every_file_to_its_run(self):
+        """Two jobs linked to one record whose lock others could open, the
+        first held at its first create of a temporary file, as a slow file
+        system holds it: no run removes or replaces a file of the other's."""
+        os.mkdir(self.path("state"))
+        self.write("state/job.DAT", FRIDAY)
+        self.write("state/job.DAT.lock", b"")
+        os.chmod(self.path("state/job.DAT.lock"), 0o644)
+        for name in ("a", "b"):
+            os.symlink(self.program, self.path(name))
+            os.symlink("state/job.DAT", self.path(name + ".DAT"))
+        self.program = self.path("a")
+        first = self.held_run("create", ".tmp", ["all", "1", "/none", *self.command("A")])
+        second = self.start(self.path("b"), ["all", "1", "/none", *self.command("B")], MONDAY,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.5)
+        self.let_go()
+        out, _ = first.communicate(timeout=10)
+        self.assertEqual(first.returncode, 0, out)
+        out, _ = second.communicate(timeout=10)
+        self.assertEqual(second.returncode, 1, out)
+        self.assertEqual(self.read("ran"), b"A\n")
+        self.assertEqual(sorted(os.listdir(self.path("state"))), ["job.DAT", "job.DAT.lock"])
 
     def test_two_names_whose_links_lead_to_one_record_take_turns(self):
         os.mkdir(self.path("state"))
@@ -941,367 +920,6 @@ class LockFiles(Hostile):
         self.assertEqual(status, 3, out)
 
 
-class Signals(Hostile):
-    def run_and_signal(self, sent, command, **popen):
-        """Starts a command that writes its shell's pid, signals WEEKRUN once
-        it is there, and gives WEEKRUN's status and the command's group."""
-        pid_file = self.path("pid")
-        if os.path.exists(pid_file):
-            os.unlink(pid_file)
-        process = self.start(self.program, ["all", "0", "/none", f"echo $$ > {pid_file}; {command}"],
-                             MONDAY, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **popen)
-        deadline = time.monotonic() + 10
-        while not (os.path.exists(pid_file) and os.path.getsize(pid_file)):
-            self.assertLess(time.monotonic(), deadline, "the command never started")
-            time.sleep(0.01)
-        time.sleep(0.2)
-        group = int(self.read("pid"))
-        process.send_signal(sent)
-        return process.wait(timeout=10), group
-
-    def assert_group_gone(self, group):
-        deadline = time.monotonic() + 5
-        while group_members(group) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        self.assertEqual(group_members(group), [], "the command must not run on under init")
-
-    def test_a_signal_to_weekrun_reaches_every_process_of_the_command(self):
-        for sent in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT):
-            for command in ("sleep 30; :", "exec sleep 30"):  # a shell that forks, one that execs
-                with self.subTest(signal=sent.name, command=command):
-                    status, group = self.run_and_signal(sent, command)
-                    self.assertEqual(status, 128 + int(sent))
-                    self.assert_group_gone(group)
-
-    def test_the_boot_script_that_started_weekrun_is_never_signalled(self):
-        after = self.path("after")
-        script = (f"{' '.join(LAUNCHER)} {self.program} all 0 /none "
-                  f"'echo $$ > {self.path('pid')}; sleep 30; :'; echo $? > {after}")
-        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
-        boot = subprocess.Popen(["sh", "-c", script], env=env, start_new_session=True,
-                                stdout=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while not (os.path.exists(self.path("pid")) and os.path.getsize(self.path("pid"))):
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.01)
-        time.sleep(0.2)
-        weekrun = [pid for pid in group_members(boot.pid) if pid != boot.pid]
-        self.assertEqual(len(weekrun), 1, weekrun)
-        os.kill(weekrun[0], signal.SIGTERM)
-        self.assertEqual(boot.wait(timeout=10), 0)
-        self.assertEqual(self.read("after"), b"143\n")
-
-    def test_a_command_can_read_the_terminal_weekrun_has(self):
-        answer = self.path("answer")
-        line = (f"{' '.join(LAUNCHER)} {self.program} all 0 /none "
-                f"'read word; echo $word > {answer}'")
-        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
-        terminal = subprocess.run(["script", "-qec", line, "/dev/null"], input=b"hello\n",
-                                  env=env, timeout=20, capture_output=True, check=False)
-        self.assertEqual(terminal.returncode, 0, terminal.stdout)
-        self.assertEqual(self.read("answer"), b"hello\n")
-
-
-class InheritedSignals(Hostile):
-    """The command gets the signal state WEEKRUN inherited, as from a careful
-    wrapper: what was ignored stays ignored, the mask is the inherited one."""
-
-    @staticmethod
-    def bits(*signals):
-        return sum(1 << (int(s) - 1) for s in signals)
-
-    @unittest.skipIf(LAUNCHER, "qemu-user hands the emulated program no inherited SIG_IGN")
-    def test_a_command_starts_with_the_signal_state_weekrun_inherited(self):
-        def inherit():
-            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGTERM})
-            signal.signal(signal.SIGHUP, signal.SIG_IGN)
-            signal.signal(signal.SIGINT, signal.SIG_IGN)
-
-        cases = (
-            ("nothing inherited", None, 0, 0),
-            ("blocked and ignored", inherit, self.bits(signal.SIGUSR1, signal.SIGTERM),
-             self.bits(signal.SIGHUP, signal.SIGINT)),
-            # WEEKRUN ignores these for its own writes; the command gets them
-            # at their default unless they were ignored already.
-            ("broken pipes ignored on entry",
-             lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN), 0, self.bits(signal.SIGPIPE)),
-        )
-        for name, preexec, blocked, ignored in cases:
-            with self.subTest(name):
-                # exec: dash clears the mask of the children it forks.
-                _, status = self.run_now(
-                    ["all", "0", "/none",
-                     f"exec grep -E 'SigBlk|SigIgn' /proc/self/status > {self.path('mask')}"],
-                    preexec_fn=preexec)
-                self.assertEqual(status, 0)
-                masks = dict(line.split(b":") for line in self.read("mask").splitlines())
-                self.assertEqual(int(masks[b"SigBlk"], 16), blocked)
-                # The C library keeps its own two real-time signals (32 and 33) to itself.
-                self.assertEqual(int(masks[b"SigIgn"], 16) & 0x7FFFFFFF, ignored)
-
-    @unittest.skipIf(LAUNCHER, "qemu-user hands the emulated program no inherited SIG_IGN")
-    def test_a_hangup_ignored_on_entry_is_neither_caught_nor_passed_on(self):
-        """nohup weekrun ... &, then the terminal goes away."""
-        done = self.path("done")
-        process = self.start(self.program, ["all", "0", "/none", f"sleep 1; touch {done}"], MONDAY,
-                             stdout=subprocess.DEVNULL,
-                             preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
-        time.sleep(0.3)
-        process.send_signal(signal.SIGHUP)
-        self.assertEqual(process.wait(timeout=10), 0)
-        self.assertTrue(os.path.exists(done))
-
-    def test_ignored_child_signals_still_give_the_commands_status(self):
-        _, status = self.run_now(["all", "0", "/none", "exit 7"],
-                                 preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
-        self.assertEqual(status, 7)
-
-
-class InteractiveShell:
-    """bash as a user has it: a session leader whose controlling terminal is
-    a pseudo-terminal, with job control."""
-
-    def __init__(self, test):
-        import pty
-        self.test = test
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
-                       dict(os.environ, PS1="$ ", TERM="dumb"))
-        self.seen = b""
-        test.addCleanup(self.close)
-
-    def type(self, text):
-        os.write(self.fd, text.encode())
-
-    def expect(self, pattern, timeout=10):
-        """Reads the screen until `pattern` (a regular expression) is on it."""
-        import re
-        import select
-        deadline = time.monotonic() + timeout
-        while not re.search(pattern.encode(), self.seen):
-            left = deadline - time.monotonic()
-            self.test.assertGreater(left, 0, f"never saw {pattern!r} in {self.seen!r}")
-            if select.select([self.fd], [], [], left)[0]:
-                try:
-                    self.seen += os.read(self.fd, 4096)
-                except OSError:
-                    break
-        found = re.search(pattern.encode(), self.seen)
-        self.seen = self.seen[found.end():] if found else self.seen
-        return found
-
-    def close(self):
-        end_session(self.pid)  # what it started too, stopped or not
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-        except (ProcessLookupError, ChildProcessError):
-            pass
-        os.close(self.fd)
-
-
-@unittest.skipIf(LAUNCHER, "job control is tested on the native build")
-class JobControl(Hostile):
-    """WEEKRUN stops and continues with its command, as any foreground
-    program does."""
-
-    def line(self, command, background=False):
-        return (f"LD_PRELOAD='{LIBFAKETIME}' FAKETIME='{MONDAY}' TZ=UTC "
-                f"{self.program} all 0 /none '{command}' >/dev/null{' &' if background else ''}\n")
-
-    def test_ctrl_z_stops_weekrun_with_its_command_and_fg_continues_both(self):
-        shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
-        mark = self.path("mark")
-        shell.type(self.line(f"sleep 1; echo after > {mark}; read word; echo $word >> {mark}"))
-        time.sleep(0.5)
-        shell.type("\x1a")  # Ctrl-Z
-        shell.expect(r"Stopped")
-        time.sleep(1.5)
-        self.assertFalse(os.path.exists(mark), "the stopped command ran on")
-        shell.type("fg\n")
-        # The command has the terminal again: it reads what is typed.
-        deadline = time.monotonic() + 10
-        while not os.path.exists(mark):
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.05)
-        shell.type("hello\n")
-        shell.type("echo status=$?\n")
-        shell.expect(r"status=0")
-        self.assertEqual(self.read("mark"), b"after\nhello\n")
-
-    def test_a_command_started_in_the_background_reads_the_terminal_after_fg(self):
-        shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
-        mark = self.path("mark")
-        shell.type(self.line(f"read word; echo $word > {mark}", background=True))
-        time.sleep(1)
-        shell.type("jobs\n")
-        shell.expect(r"Stopped")  # by the terminal, as any background reader is
-        shell.type("fg\n")
-        time.sleep(0.5)
-        shell.type("hello\n")
-        deadline = time.monotonic() + 10
-        while not (os.path.exists(mark) and os.path.getsize(mark)):
-            self.assertLess(time.monotonic(), deadline, shell.seen)
-            time.sleep(0.05)
-        self.assertEqual(self.read("mark"), b"hello\n")
-
-    def test_a_stop_ignored_on_entry_still_stops_weekrun_with_its_command(self):
-        """trap '' TSTP: WEEKRUN stops itself all the same when its command is
-        stopped, so that its shell gets the terminal back and fg continues both."""
-        shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
-        mark = self.path("mark")
-        shell.type("trap '' TSTP\n")
-        shell.type(self.line(f"kill -STOP $$; echo after > {mark}"))
-        shell.expect(r"Stopped")
-        self.assertFalse(os.path.exists(mark))
-        shell.type("fg\n")
-        deadline = time.monotonic() + 10
-        while not os.path.exists(mark):
-            self.assertLess(time.monotonic(), deadline, shell.seen)
-            time.sleep(0.05)
-        shell.type("echo status=$?\n")
-        shell.expect(r"status=0")
-
-    def test_a_script_without_job_control_has_the_terminal_again_after_the_command(self):
-        """The script goes on reading its terminal once WEEKRUN has ended."""
-        import pty
-        pid, fd = pty.fork()
-        if pid == 0:
-            line = self.line("true").strip()
-            os.execvp("sh", ["sh", "-c", f"{line}; echo weekrun=$?; read word; "
-                                         f"echo got=$word; sleep 5"])
-        self.addCleanup(lambda: (end_session(pid), os.waitpid(pid, 0), os.close(fd)))
-        import re
-        import select
-        seen = b""
-        deadline = time.monotonic() + 10
-
-        def until(pattern):
-            nonlocal seen
-            while not re.search(pattern, seen):
-                left = deadline - time.monotonic()
-                self.assertGreater(left, 0, seen)
-                if select.select([fd], [], [], left)[0]:
-                    seen += os.read(fd, 4096)
-
-        until(rb"weekrun=0")
-        os.write(fd, b"hello\n")
-        until(rb"got=[^\r\n]*\r?\n")
-        self.assertIn(b"got=hello", seen)
-
-    def test_weekrun_is_not_stopped_when_it_takes_the_terminal_back(self):
-        shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
-        shell.type(self.line("exit 3"))
-        shell.type("echo status=$?\n")
-        shell.expect(r"status=3")
-        shell.type("jobs; echo listed\n")
-        shell.expect(r"listed")
-        self.assertNotIn(b"Stopped", shell.seen)
-
-
-def end_session(session):
-    """Kills every process left in a session of a test's own."""
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.getsid(int(entry)) == session:
-                    os.kill(int(entry), signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                pass
-
-
-def state_of(pid):
-    """A process's state letter ("T" when stopped), or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            return f.read().rsplit(b")", 1)[1].split()[0].decode()
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return None
-
-
-class NoShellToContinue(Hostile):
-    """In a session of its own (as at boot) no shell can continue a stopped
-    program: WEEKRUN must never stay stopped, nor leave its command so."""
-
-    def start_alone(self, command):
-        process = self.start(self.program, ["all", "0", "/none", command], MONDAY,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             start_new_session=True)
-        self.addCleanup(end_session, process.pid)
-        self.addCleanup(process.stdout.close)
-        self.addCleanup(process.stderr.close)
-        return process
-
-    def test_a_job_control_stop_of_the_command_is_taken_back_at_once(self):
-        for stop in ("TSTP", "TTIN", "TTOU"):
-            with self.subTest(stop):
-                process = self.start_alone(f"kill -{stop} $$; echo after")
-                out, _ = process.communicate(timeout=10)
-                self.assertEqual(process.returncode, 0)
-                self.assertTrue(out.endswith(b"\nafter\n"), out)
-
-    def test_started_by_a_script_in_a_session_of_its_own_it_still_never_stops(self):
-        """Its parent, a plain sh, is in its group: the walk goes up to the
-        session's leader, whose parent lies outside the session."""
-        program = " ".join(LAUNCHER + [self.program])
-        line = f"{program} all 0 /none 'kill -TSTP $$; echo after'"
-        process = subprocess.Popen(
-            ["sh", "-c", line], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            stdin=subprocess.DEVNULL, start_new_session=True,
-            env=dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY))
-        self.addCleanup(end_session, process.pid)
-        out, _ = process.communicate(timeout=10)
-        self.assertEqual(process.returncode, 0)
-        self.assertTrue(out.endswith(b"\nafter\n"), out)
-
-    @unittest.skipUnless(AS_ROOT, "only root may make a PID namespace")
-    def test_in_a_pid_namespace_whose_first_process_is_a_script_it_still_never_stops(self):
-        """The script is the namespace's first process: its parent lies
-        outside, where no walk up the parents can see."""
-        if subprocess.run(["unshare", "-p", "-f", "--mount-proc", "true"],
-                          check=False).returncode != 0:
-            self.skipTest("no PID namespace can be made here")
-        program = " ".join(LAUNCHER + [self.program])
-        line = f"{program} all 0 /none 'kill -TSTP $$; echo after'; echo status=$?"
-        process = subprocess.Popen(
-            ["unshare", "-p", "-f", "--mount-proc", "sh", "-c", line], stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True,
-            env=dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY))
-        self.addCleanup(end_session, process.pid)
-        self.addCleanup(process.stdout.close)
-        self.addCleanup(process.stderr.close)
-        try:
-            out, _ = process.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.fail("WEEKRUN waits for ever on its stopped command")
-        self.assertTrue(out.endswith(b"\nafter\nstatus=0\n"), out)
-
-    def test_a_stop_sent_on_purpose_stays_and_the_end_still_comes(self):
-        pid_file = self.path("pid")
-        process = self.start_alone(f"echo $$ > {pid_file}; kill -STOP $$; echo after")
-        deadline = time.monotonic() + 10
-        while not (os.path.exists(pid_file) and os.path.getsize(pid_file)):
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.02)
-        with open(pid_file) as f:
-            command = int(f.read())
-        while state_of(command) != "T":
-            self.assertLess(time.monotonic(), deadline, "the command never stopped")
-            time.sleep(0.02)
-        time.sleep(0.3)
-        self.assertEqual(state_of(command), "T", "a stop sent on purpose stays")
-        self.assertNotEqual(state_of(process.pid), "T", "WEEKRUN did not stop itself")
-        os.kill(command, signal.SIGCONT)
-        out, _ = process.communicate(timeout=10)
-        self.assertEqual(process.returncode, 0)
-        self.assertTrue(out.endswith(b"\nafter\n"), out)
-
-
 class FailedWrites(Hostile):
     """A write that fails anywhere keeps the old record and leaves no temporary file."""
 
@@ -1402,19 +1020,11 @@ class FailedWrites(Hostile):
         self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
                                      b": Input/output error.  Program WEEKRUN halted. \n\n"), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
-        # Where a start needs a pipe (the fork fallback), its failure is the
-        # start's, and the day is given back; elsewhere the command runs.
+        # The shell takes the run's own process over: a start needs no pipe.
         out, status = self.run_now(["all", "1", "/none", *self.command()],
                                    env={**env, "FAIL": "pipe2"})
-        if self.launches() == 0:
-            self.assertEqual(status, 255, out)
-            self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
-                                         b"Too many open files.  Program WEEKRUN halted. \n\n"),
-                            out)
-            self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
-        else:
-            self.assertEqual((status, self.launches()), (0, 1), out)
-            self.assertEqual(self.read("weekrun.DAT"), TODAY)
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):

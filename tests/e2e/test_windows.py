@@ -112,7 +112,7 @@ class Windows(Wine):
         self.assertEqual(statuses, [0] + [1] * 39)
         self.assertEqual(self.read("ran.txt").count(b"ran"), 1)
 
-    def test_a_lock_others_can_open_is_replaced_by_one_nobody_else_can(self):
+    def test_a_lock_others_can_open_is_made_private_where_it_stands(self):
         # Wine shows a file's rights as its Unix mode: read for others there
         # is read for Everyone here, as a folder's inherited rights give.
         program = self.program()
@@ -124,15 +124,16 @@ class Windows(Wine):
                                   "1991-06-03 08:15:42")
         self.assertEqual(status, 0, out)
         self.assertTrue(out.endswith(b"ran\r\n"), out)
-        made = os.stat(lock).st_ino
-        self.assertNotEqual(made, planted)
+        st = os.stat(lock)
+        # Everyone's read is gone; Wine shows Administrators as the group.
+        self.assertEqual((st.st_ino, st.st_mode & 0o007), (planted, 0))
         self.assertEqual(sorted(os.listdir(self.dir)),
                          ["WEEKRUN.DAT", "WEEKRUN.DAT.lock", "WEEKRUN.EXE"])
         self.assertEqual(os.stat(os.path.join(self.dir, "WEEKRUN.DAT")).st_mode & 0o022, 0)
-        # The lock it made is one it judges nobody else can open: kept.
+        # Private now: the next run takes it as it is.
         _, status = self.run_at(program, ["all", "0", "/none", "rem"], "1991-06-03 08:16:00")
         self.assertEqual(status, 0)
-        self.assertEqual(os.stat(lock).st_ino, made)
+        self.assertEqual(os.stat(lock).st_ino, planted)
 
     def test_names_and_parameters_outside_ascii(self):
         program = self.program("WÉEKRUN.EXE")

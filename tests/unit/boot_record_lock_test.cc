@@ -55,98 +55,68 @@ TEST(BootRecordLock, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeve
 
 constexpr char kLock[] = "/opt/boot/WEEKRUN.DAT.lock";
 
-TEST(BootRecordLock, ALockOthersCanOpenIsReplacedByAPrivateOneFirst) {
+// Made private where it stands, through the open lock: never replaced, so
+// every run holds the one file at the name.
+TEST(BootRecordLock, ALockOthersCanOpenIsMadePrivateWhereItStands) {
   const struct {
     const char* name;
     std::uint32_t mode;
-    const char* failing;  // a step of the replacement that fails
-    const char* reason;   // empty: the lock is had
+    std::uint64_t user, owner;
+    const char* chmod_failure;  // of the system's own, as an immutable file gives
+    const char* reason;         // empty: the lock is had
   } cases[] = {
-      {"private already", 0600, "", ""},
-      {"readable by all", 0644, "", ""},
-      {"writable by its group", 0620, "", ""},
-      {"in a directory that cannot take a new file", 0644, "create /opt/boot/WEEKRUN.DAT.lock.tmp",
-       "/opt/boot/WEEKRUN.DAT.lock: others can open it, and it cannot be replaced: Read-only file "
-       "system"},
+      {"private already", 0600, 0, 0, "", ""},
+      {"readable by all", 0644, 0, 0, "", ""},
+      {"writable by its group", 0620, 0, 0, "", ""},
+      {"this account's, as that account", 0644, 1000, 1000, "", ""},
+      {"root's, as an account that cannot change it", 0644, 1000, 0, "", "Operation not permitted"},
+      {"one the system will not change", 0644, 0, 0, "Operation not permitted",
+       "Operation not permitted"},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
+    platform.user_id = c.user;
     platform.files[kLock] = "";
     platform.permissions[kLock] = c.mode;
-    if (*c.failing) platform.failing[c.failing] = "Read-only file system";
+    platform.file_owners[kLock] = c.owner;
+    if (*c.chmod_failure) platform.failing[std::string("chmod ") + kLock] = c.chmod_failure;
+    const std::string file_before = platform.lock_key(kLock);
     BootRecordLock lock(platform);
-    const Verdict acquired = lock.acquire({"/opt/boot/WEEKRUN.DAT", "/opt/boot/WEEKRUN.DAT"});
+    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
     if (*c.reason) {
-      EXPECT_EQ(acquired.text(), std::string("\n\n    Cannot lock the data file "
-                                             "/opt/boot/WEEKRUN.DAT: ") +
-                                     c.reason + ".  Program WEEKRUN halted. \n\n")
+      EXPECT_EQ(acquired.text(),
+                std::string("\n\n    Cannot lock the data file "
+                            "/opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: "
+                            "others can open it, and it cannot be made private: ") +
+                    c.reason +
+                    " (remove it, or let its owner make it private).  Program "
+                    "WEEKRUN halted. \n\n")
           << c.name;
       EXPECT_EQ(platform.permissions[kLock], c.mode) << c.name;
+      EXPECT_FALSE(platform.locked()) << c.name;
     } else {
-      EXPECT_TRUE(acquired.goes_on()) << c.name;
+      EXPECT_TRUE(acquired.goes_on()) << c.name << ": " << acquired.text();
       EXPECT_EQ(platform.permissions[kLock], 0600u) << c.name;
-      EXPECT_TRUE(platform.locked()) << c.name;
+      EXPECT_EQ(platform.made_private.size(), c.mode == 0600 ? 0u : 1u) << c.name;
+      EXPECT_TRUE(platform.held_locks->count(file_before)) << c.name;
     }
-    EXPECT_EQ(platform.files.count(std::string(kLock) + ".tmp"), 0u) << c.name;
+    EXPECT_EQ(platform.lock_key(kLock), file_before) << c.name;
+    EXPECT_EQ(platform.writes, 0) << c.name;
+    EXPECT_EQ(platform.files.size(), 1u) << c.name;  // nothing made beside it
   }
 }
 
-// A killed run may leave its fresh lock behind at the temporary name, or
-// someone may plant one there: the replacement goes on all the same.
-TEST(BootRecordLock, ALeftoverTemporaryLockNeverStopsTheReplacement) {
-  const std::string leftover = std::string(kLock) + ".tmp";
-  for (const std::uint64_t owner : {std::uint64_t{0}, std::uint64_t{1000}}) {
-    FakePlatform platform;
-    platform.files[kLock] = "";
-    platform.permissions[kLock] = 0644;
-    platform.files[leftover] = "";
-    platform.file_owners[leftover] = owner;
-    BootRecordLock lock(platform);
-    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
-    EXPECT_TRUE(acquired.goes_on()) << owner << ": " << acquired.text();
-    EXPECT_EQ(platform.permissions[kLock], 0600u) << owner;
-    EXPECT_TRUE(platform.locked()) << owner;
-  }
-}
-
-// Each time this run has the lock, another run has just put a fresh one in
-// its place: the run tries again, ten times, then gives its reason.
-TEST(BootRecordLock, ALockReplacedUnderEveryRoundIsGivenUpAfterTheTenth) {
-  for (const int replacements : {9, 10}) {
-    FakePlatform platform;
-    int made = 0;
-    platform.after_lock = [&] {
-      if (made == replacements) return;
-      ++made;
-      platform.files["/opt/boot/fresh"] = "";
-      platform.permissions["/opt/boot/fresh"] = 0600;
-      ASSERT_TRUE(platform.rename_file("/opt/boot/fresh", kLock).is_ok());
-    };
-    BootRecordLock lock(platform);
-    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
-    EXPECT_EQ(made, replacements);
-    if (replacements < 10) {
-      EXPECT_TRUE(acquired.goes_on()) << replacements << ": " << acquired.text();
-    } else {
-      EXPECT_EQ(acquired.text(),
-                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
-                "/opt/boot/WEEKRUN.DAT.lock: other runs kept replacing it.  Program WEEKRUN "
-                "halted. \n\n");
-    }
-  }
-}
-
-// Another run holds the old lock others can open, having checked it: it is
-// replaced only once that run has let go, and by the run then holding it.
-TEST(BootRecordLock, ALockOthersCanOpenIsReplacedOnlyByTheRunHoldingIt) {
+// Whoever holds a lock others could open (opened before it was made private,
+// or a run) only makes this run wait; never longer than the wait, and the
+// lock stays the file it was.
+TEST(BootRecordLock, AHeldLockOthersCouldOpenIsWaitedForAndNeverReplaced) {
   const struct {
     const char* name;
     std::chrono::milliseconds held_for;
-    bool replaced_while_held;
+    bool had;
   } cases[] = {
       {"by a run, for a moment", std::chrono::milliseconds(50), true},
-      {"by a run, for nearly the longest a run holds it", kRunsMoment - kLockPoll, true},
-      // Longer is no run: nobody may hold every run up with a lock they opened.
+      {"by a slow run, for longer than a second", std::chrono::milliseconds(1500), true},
       {"by someone else, for ever", std::chrono::hours(1), false},
   };
   for (const auto& c : cases) {
@@ -159,41 +129,37 @@ TEST(BootRecordLock, ALockOthersCanOpenIsReplacedOnlyByTheRunHoldingIt) {
       if (platform.waited >= c.held_for) platform.held_locks->erase(old_lock);
     };
     BootRecordLock lock(platform);
-    ASSERT_TRUE(lock.acquire({kDataFile, kDataFile}).goes_on()) << c.name;
+    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
+    EXPECT_EQ(acquired.goes_on(), c.had) << c.name << ": " << acquired.text();
+    if (!c.had) {
+      EXPECT_EQ(acquired.text(),
+                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: another run kept it "
+                "locked for 5 seconds.  Program WEEKRUN halted. \n\n");
+      EXPECT_EQ(platform.waited, kLockWait) << c.name;
+    }
     EXPECT_EQ(platform.permissions[kLock], 0600u) << c.name;
-    EXPECT_EQ(platform.writes, 1) << c.name;
-    EXPECT_EQ(!platform.unlocked_write, c.replaced_while_held) << c.name;
-    EXPECT_LE(platform.waited, kRunsMoment + kLockPoll) << c.name;
-    EXPECT_TRUE(platform.held_locks->count(platform.lock_key(kLock))) << c.name;
+    EXPECT_EQ(platform.lock_key(kLock), old_lock) << c.name;
+    EXPECT_EQ(platform.writes, 0) << c.name;
   }
 }
 
-// FAT keeps no modes: every file shows what the mount gives.
-// While this run waits on a lock others can open, the run holding it puts
-// a private one in its place and holds that: the new one is never replaced.
-TEST(BootRecordLock, ALockReplacedWhileThisRunWaitedIsWaitedOnInTurn) {
+// Only whoever may change the directory can put another file at the lock's
+// name: the lock this run holds then keeps nobody out, and the run stops.
+TEST(BootRecordLock, ALockThatAnotherFileTookThePlaceOfIsNoLock) {
   FakePlatform platform;
-  platform.files[kLock] = "";
-  platform.permissions[kLock] = 0644;
-  const std::string old_lock = platform.lock_key(kLock);
-  platform.held_locks->insert(old_lock);
-  bool replaced = false;
-  platform.on_pause = [&] {
-    if (replaced || platform.waited < std::chrono::milliseconds(50)) return;
-    replaced = true;
+  platform.after_lock = [&] {
     platform.files["/opt/boot/fresh"] = "";
     platform.permissions["/opt/boot/fresh"] = 0600;
     ASSERT_TRUE(platform.rename_file("/opt/boot/fresh", kLock).is_ok());
-    platform.held_locks->erase(old_lock);
-    platform.held_locks->insert(platform.lock_key(kLock));  // held by that run
   };
   BootRecordLock lock(platform);
-  const Verdict waited = lock.acquire({kDataFile, kDataFile});
-  EXPECT_NE(waited.text().find("another run kept it locked"), std::string::npos) << waited.text();
-  EXPECT_EQ(platform.writes, 1);  // that run's rename alone
-  EXPECT_EQ(platform.permissions[kLock], 0600u);
+  EXPECT_EQ(lock.acquire({kDataFile, kDataFile}).text(),
+            "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+            "/opt/boot/WEEKRUN.DAT.lock: another file took its place while this run waited for "
+            "it.  Program WEEKRUN halted. \n\n");
 }
 
+// FAT keeps no modes: every file shows what the mount gives.
 TEST(BootRecordLock, OnAVolumeThatKeepsNoModesOnlyAPrivateMountIsAccepted) {
   for (const bool lock_there : {false, true}) {
     FakePlatform shared_mount;
@@ -205,7 +171,7 @@ TEST(BootRecordLock, OnAVolumeThatKeepsNoModesOnlyAPrivateMountIsAccepted) {
         "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: a "
         "lock others can open, on a volume that keeps no modes.  Program WEEKRUN halted. \n\n")
         << lock_there;
-    EXPECT_LE(shared_mount.writes, 1);  // one try to make it private, not ten
+    EXPECT_EQ(shared_mount.writes, 0);
 
     FakePlatform private_mount;
     private_mount.mount_mode = 0600;  // fmask=077: the running account's alone

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,7 +55,8 @@ class FakePlatform : public Platform {
   // A file this account cannot open: path to reason.
   std::map<std::string, std::string> unopenable;
   // A step that fails: "create P", "write P", "sync P", "close P", "rename P"
-  // (onto P), "sync-directory D", "remove P", to the reason.
+  // (onto P), "sync-directory D", "remove P", "list D", "chmod P", to the
+  // reason.
   std::map<std::string, std::string> failing;
   int writes = 0;               // replacements put in place
   bool unlocked_write = false;  // a write made without the lock held
@@ -68,6 +70,8 @@ class FakePlatform : public Platform {
   std::function<void()> after_lock;             // another process's step once a lock is had
   // Another process's step right after a name was removed.
   std::function<void(const std::string&)> after_remove;
+  // Each lock's mode made private so far, by name.
+  std::vector<std::string> made_private;
   std::uint64_t next_random = 0x1234;  // each random number is the one before, plus one
   bool no_random = false;              // the system has no random numbers
   std::string lock_failure;
@@ -196,6 +200,32 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
+  Status list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    if (Status s = fault("list", directory); !s.is_ok()) return s;
+    const auto other = others.find(directory);
+    if (!directories.count(directory) && !is_implied_directory(directory) &&
+        (other == others.end() || other->second != FileInfo::Kind::directory)) {
+      return Status::missing("No such file or directory");
+    }
+    const std::string prefix = directory == "/" ? directory : directory + '/';
+    const auto add = [&](const auto& map) {
+      for (auto it = map.lower_bound(prefix);
+           it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        const std::string rest = it->first.substr(prefix.size());
+        const std::string name = rest.substr(0, rest.find('/'));
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+          names.push_back(name);
+        }
+      }
+    };
+    add(files);
+    add(links);
+    add(others);
+    add(directories);
+    return Status::ok();
+  }
+
   Status remove_file(const std::string& path) override {
     if (Status s = fault("remove", path); !s.is_ok()) return s;
     if (Status s = changeable(path); !s.is_ok() && exists(path)) return s;
@@ -244,6 +274,7 @@ class FakePlatform : public Platform {
   }
 
   Status may_access(const std::string& path, Access access) override {
+    if (access == Access::change_permissions) return permissions_changeable(path);
     const auto& refusing = access == Access::read ? unopenable : unchangeable;
     if (auto bad = refusing.find(path); bad != refusing.end()) return Status::failed(bad->second);
     const auto other = others.find(path);
@@ -328,7 +359,7 @@ class FakePlatform : public Platform {
   class FakeLock : public LockFile {
    public:
     FakeLock(FakePlatform& platform, const std::string& path)
-        : platform_(platform), key_(platform.lock_key(path)) {
+        : platform_(platform), path_(path), key_(platform.lock_key(path)) {
       (void)platform_.inspect(path, info_);
     }
     ~FakeLock() override {
@@ -346,11 +377,18 @@ class FakePlatform : public Platform {
       if (platform_.after_lock) platform_.after_lock();
       return Status::ok();
     }
-    // As the file was when opened.
+    Status make_private() override {
+      if (Status s = platform_.permissions_changeable(path_); !s.is_ok()) return s;
+      platform_.permissions[path_] = 0600;
+      platform_.made_private.push_back(path_);
+      return platform_.inspect(path_, info_);
+    }
+    // As the file was when opened, or made private.
     const FileInfo& info() const override { return info_; }
 
    private:
     FakePlatform& platform_;
+    std::string path_;
     std::string key_;
     bool held_ = false;
     FileInfo info_;
@@ -371,6 +409,16 @@ class FakePlatform : public Platform {
     FakePlatform& platform_;
     std::string line_;
   };
+
+  // Only the owner and root may change a file's mode: "chmod P" fails it too.
+  Status permissions_changeable(const std::string& path) {
+    if (Status s = fault("chmod", path); !s.is_ok()) return s;
+    const auto owner = file_owners.find(path);
+    if (user_id != 0 && (owner == file_owners.end() ? 0 : owner->second) != user_id) {
+      return Status::failed("Operation not permitted");
+    }
+    return Status::ok();
+  }
 
   // The directory a new, renamed or removed entry at `path` lies in.
   Status changeable(const std::string& path) const {

@@ -56,6 +56,39 @@ TEST(SiblingNames, StayWithinTheSystemsLimitForOneName) {
   EXPECT_EQ(lock_name_for("C:\\UTIL\\WEEKR#2.DAT", dos), "C:\\UTIL\\WEEKR#2.LCK");
 }
 
+TEST(SpareTemporaryNames, AreKnownByTheFilesNameAndSixteenHexDigits) {
+  SystemTraits linux;
+  SystemTraits windows;
+  windows.separators = "\\/";
+  windows.names_ignore_case = true;
+  SystemTraits short_limit;
+  short_limit.name_limit = 24;
+  const struct {
+    const SystemTraits& traits;
+    const char* file;
+    const char* name;
+    bool spare;
+  } cases[] = {
+      {linux, "/opt/job.DAT", "job.DAT.tmp.0123456789abcdef", true},
+      {linux, "/opt/job.DAT", "job.DAT.tmp.0123456789ABCDEF", false},
+      {linux, "/opt/job.DAT", "job.DAT.tmp.0123456789abcde", false},
+      {linux, "/opt/job.DAT", "job.DAT.tmp.0123456789abcdef0", false},
+      {linux, "/opt/job.DAT", "job.DAT.tmp.0123456789abcdeg", false},
+      {linux, "/opt/job.DAT", "job.DAT.tmp", false},
+      {linux, "/opt/job.DAT", "JOB.DAT.tmp.0123456789abcdef", false},
+      {linux, "/opt/job.DAT", "job2.DAT.tmp.0123456789abcde", false},
+      {windows, "C:\\UTIL\\JOB.DAT", "job.dat.tmp.0123456789abcdef", true},
+      // Cut to fit the system's limit as the spare names are made.
+      {short_limit, "/opt/weekrun.DAT", "weekrun.tmp.0123456789abcdef", false},
+      {short_limit, "/opt/weekrun.DAT", "weekrun.DAT.tmp.01234567", false},
+      {short_limit, "/opt/weekrun.DAT", "wee.tmp.0123456789abcdef", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_spare_temporary_name(c.file, c.name, c.traits), c.spare)
+        << c.file << " " << c.name;
+  }
+}
+
 TEST(NameFits, UpToTheSystemsLimitForOneName) {
   SystemTraits traits;
   traits.name_limit = 12;

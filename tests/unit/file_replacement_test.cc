@@ -81,6 +81,34 @@ TEST(ReplaceFile, ATemporaryNameSomeoneElseTakesNeverStopsIt) {
   }
 }
 
+// Runs killed while the fixed name was held left their spare files: the
+// next run that needs one removes them first, so that at most one stands
+// there, and only its own names of its own files.
+TEST(ReplaceFile, SpareTemporaryFilesOfEarlierRunsGoBeforeAnotherIsMade) {
+  FakePlatform platform;
+  platform.files[kPath] = "old";
+  platform.others[kTemporary] = FileInfo::Kind::directory;  // planted, and stays
+  const std::string spare = std::string(kTemporary) + ".";
+  for (const char* killed : {"00000000000000aa", "0123456789abcdef"}) {
+    platform.files[spare + killed] = "day";
+  }
+  const std::map<std::string, std::string> kept = {
+      {spare + "00000000000000bb", "another account's"},
+      {spare + "00000000000000CC", "no name of ours"},
+      {spare + "short", "no name of ours"},
+      {"/opt/boot/other.DAT.tmp.00000000000000dd", "another record's"},
+  };
+  for (const auto& [name, content] : kept) platform.files[name] = content;
+  platform.file_owners[spare + "00000000000000bb"] = 54321;
+  platform.links[spare + "00000000000000ee"] = {"/etc/passwd", 0};
+  ASSERT_TRUE(replace_file(platform, kPath, "new").status.is_ok());
+  std::map<std::string, std::string> left = platform.files;
+  left.erase(kPath);
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(platform.links.count(spare + "00000000000000ee"), 1u);
+  EXPECT_EQ(platform.files[kPath], "new");
+}
+
 TEST(ReplaceFile, ATemporaryNameThatCannotBeHadAtAllIsTheFailureNamed) {
   const struct {
     const char* name;

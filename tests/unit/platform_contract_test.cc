@@ -1,5 +1,6 @@
 // One set of cases for every platform: the fake and the system this test
 // runs on (Linux natively, Windows under Wine), each in a directory of its own.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -56,6 +58,9 @@ class World {
   virtual bool waits_in_time() const = 0;
   // False where starting a process cannot fail as such (user-mode emulation).
   virtual bool can_fail_to_start() const = 0;
+  // True where a start that works never comes back: the program becomes
+  // the command.
+  virtual bool becomes_the_command() const = 0;
   virtual std::string self() = 0;  // how this program was started
 };
 
@@ -98,6 +103,7 @@ class FakeWorld : public World {
   bool can_race_a_reader() const override { return false; }
   bool waits_in_time() const override { return false; }
   bool can_fail_to_start() const override { return true; }
+  bool becomes_the_command() const override { return false; }
   std::string self() override {
     fake_.files["/usr/local/bin/weekrun"] = "";
     fake_.program_file = "/usr/local/bin/weekrun";
@@ -172,6 +178,7 @@ class SystemWorld : public World {
     const char* emulator = std::getenv("WEEKRUN_EMULATOR");
     return !(emulator && std::string(emulator).find("qemu") != std::string::npos);
   }
+  bool becomes_the_command() const override { return is_posix(); }
 #ifdef _WIN32
   bool is_posix() const override { return false; }
   bool is_windows() const override { return true; }
@@ -194,6 +201,59 @@ struct WorldKind {
 
 // Names the case after its world in test listings.
 void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.name; }
+
+// How a command line started on the world's platform ended, as its starter
+// sees it: the status, or 128 + N for signal N as a shell gives it.
+struct Ended {
+  Status started;
+  std::string processor;  // as a start that came back gave it
+  bool came_back = false;
+  int status = -1;
+};
+
+Ended start_and_wait(World& world, const std::string& line) {
+  Ended ended;
+  std::unique_ptr<RunningCommand> command;
+#ifndef _WIN32
+  if (world.becomes_the_command()) {
+    // The command takes over a child of this test's own; a start that comes
+    // back says so through the pipe.
+    int ends[2];
+    if (pipe(ends) != 0) return ended;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(ends[0]);
+      const Status started = world.platform().start_command(line, {}, ended.processor, command);
+      const std::string report =
+          (started.is_ok() ? "ok\n" : "failed\n") + ended.processor + '\n' + started.reason();
+      (void)!write(ends[1], report.data(), report.size());
+      _exit(0);
+    }
+    close(ends[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (report.empty()) {
+      ended.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+      return ended;
+    }
+    ended.came_back = true;
+    const std::size_t first = report.find('\n'), second = report.find('\n', first + 1);
+    ended.processor = report.substr(first + 1, second - first - 1);
+    ended.started =
+        report.rfind("ok", 0) == 0 ? Status::ok() : Status::failed(report.substr(second + 1));
+    return ended;
+  }
+#endif
+  ended.started = world.platform().start_command(line, {}, ended.processor, command);
+  ended.came_back = true;
+  EXPECT_EQ(command != nullptr, ended.started.is_ok()) << line;
+  if (command) ended.status = command->wait();
+  return ended;
+}
 
 Status replace(Platform& platform, const std::string& path, std::string_view content) {
   return replace_file(platform, path, content).status;
@@ -294,6 +354,22 @@ TEST_P(PlatformContract, ReplacesWholeAndLeavesNoTemporaryFile) {
 
 // Whoever holds the temporary file's fixed name stops no replacement: a
 // name with a random part serves, and goes with the rename.
+TEST_P(PlatformContract, ListsEveryNameInADirectoryAndNothingBelowIt) {
+  world().make_directory("listed");
+  world().write("listed/a.DAT", "");
+  world().write("listed/b.DAT.tmp.00000000000000ff", "");
+  world().make_directory("listed/inner");
+  world().write("listed/inner/below", "");
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform().list_directory(world().path("listed"), names).is_ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.DAT", "b.DAT.tmp.00000000000000ff", "inner"}));
+  world().make_directory("empty");
+  ASSERT_TRUE(platform().list_directory(world().path("empty"), names).is_ok());
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(platform().list_directory(world().path("nothing here"), names).code(), Code::missing);
+}
+
 TEST_P(PlatformContract, ATemporaryNameSomeoneHoldsIsPassedOver) {
   world().write("weekrun.DAT", "old\n");
   world().make_directory("weekrun.DAT.tmp");
@@ -440,15 +516,29 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   if (world().is_posix()) {
     EXPECT_EQ(info.permissions.value_or(0) & 0777, 0600u);
   }
-  // Any bit for the group or others lets them open it.
+  // Any bit for the group or others lets them open it, until it is made
+  // private through the open lock: the same file, nobody else's to open.
   for (const unsigned mode : {0640u, 0620u, 0610u, 0604u, 0602u, 0601u, 0700u}) {
     if (!world().set_mode("weekrun.DAT.lock", mode)) break;
-    ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
-    EXPECT_EQ(mine->info().openable_by_others, (mode & 077) != 0) << std::oct << mode;
-    mine.reset();
     ASSERT_TRUE(platform().inspect(name, info).is_ok());
     EXPECT_EQ(info.openable_by_others, (mode & 077) != 0) << std::oct << mode;
+    ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+    EXPECT_EQ(mine->info().openable_by_others, (mode & 077) != 0) << std::oct << mode;
+    const FileId file = mine->info().id;
+    ASSERT_TRUE(mine->make_private().is_ok()) << std::oct << mode;
+    EXPECT_FALSE(mine->info().openable_by_others) << std::oct << mode;
+    mine.reset();
+    ASSERT_TRUE(platform().inspect(name, info).is_ok());
+    EXPECT_FALSE(info.openable_by_others) << std::oct << mode;
+    EXPECT_EQ(info.permissions.value_or(0) & 0777, 0600u) << std::oct << mode;
+    EXPECT_TRUE(info.id == file) << std::oct << mode;
   }
+  // Where the world sets no modes, a lock it made may be made private all the same.
+  ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+  EXPECT_TRUE(mine->make_private().is_ok());
+  EXPECT_FALSE(mine->info().openable_by_others);
+  EXPECT_TRUE(mine->try_lock().is_ok());
+  mine.reset();
 
   world().make_directory("directory.lock");
   EXPECT_EQ(platform().open_lock(world().path("directory.lock"), mine).code(), Code::not_regular);
@@ -507,25 +597,25 @@ TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
   };
   for (const Case& c : cases) {
     if (!(world().is_posix() ? c.posix : c.windows)) continue;
-    std::string processor;
-    std::unique_ptr<RunningCommand> command;
-    ASSERT_TRUE(platform().start_command(c.line, {}, processor, command).is_ok()) << c.line;
-    EXPECT_FALSE(processor.empty());
-    EXPECT_EQ(command->wait(), c.status) << c.line;
+    const Ended ended = start_and_wait(world(), c.line);
+    EXPECT_TRUE(ended.started.is_ok()) << c.line << ": " << ended.started.reason();
+    // A start that works comes back only where the command runs beside this program.
+    EXPECT_EQ(ended.came_back, !world().becomes_the_command()) << c.line;
+    if (ended.came_back) {
+      EXPECT_FALSE(ended.processor.empty()) << c.line;
+    }
+    EXPECT_EQ(ended.status, c.status) << c.line;
   }
 }
 
 TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
   if (!world().can_fail_to_start()) GTEST_SKIP() << "a failed start shows as status 127 here";
   // Longer than any system takes as one command line.
-  const std::string line = "exit 0 " + std::string(200 * 1024, 'x');
-  std::string processor;
-  std::unique_ptr<RunningCommand> command;
-  const Status started = platform().start_command(line, {}, processor, command);
-  EXPECT_EQ(started.code(), Code::failed);
-  EXPECT_FALSE(started.reason().empty());
-  EXPECT_FALSE(processor.empty());
-  EXPECT_EQ(command, nullptr);
+  const Ended ended = start_and_wait(world(), "exit 0 " + std::string(200 * 1024, 'x'));
+  EXPECT_TRUE(ended.came_back);
+  EXPECT_EQ(ended.started.code(), Code::failed);
+  EXPECT_FALSE(ended.started.reason().empty());
+  EXPECT_FALSE(ended.processor.empty());
 }
 
 TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
