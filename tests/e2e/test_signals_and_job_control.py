@@ -10,8 +10,8 @@ import time
 import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
-from hostile import (AS_ROOT, MONDAY, OTHER_USER, TODAY, Hostile, InteractiveShell, end_session,
-                     state_of)
+from hostile import (AS_ROOT, MONDAY, OTHER_USER, TODAY, Hostile, InteractiveShell, as_other_user,
+                     end_session, hold, release, state_of)
 
 # An account of this test's own: a process limit counts every process of
 # its account, and other tests run theirs as OTHER_USER meanwhile.
@@ -171,8 +171,13 @@ class InheritedSignals(Hostile):
         if "ASAN_OPTIONS" in os.environ:
             # The leak check at the end needs a process of its own.
             env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
-        out, status = self.run_at(self.program, ["mon", "1", "/none", *self.command()], MONDAY,
-                                  env=env)
+        # Another test's processes of the common test account count for nothing here.
+        other_test = hold(as_other_user("sleep", "60"))
+        try:
+            out, status = self.run_at(self.program, ["mon", "1", "/none", *self.command()],
+                                      MONDAY, env=env)
+        finally:
+            release(other_test)
         self.assertEqual((status, self.launches()), (0, 1), out)
         self.assertEqual(self.read("weekrun.DAT"), TODAY)
 
@@ -194,7 +199,7 @@ class JobControl(Hostile):
         shell.type(self.line(f"echo x > {started}; read word; echo $word >> {mark}"))
         wait_for(self, started, "the command never started")
         shell.type("\x1a")  # Ctrl-Z
-        shell.expect(r"Stopped")
+        shell.expect(r"Stopped[^\n]*\n[^\n]*\$ ")
         shell.type("fg\n")
         shell.type("hello\n")  # the command has the terminal again: it reads what is typed
         shell.type("echo status=$?\n")
@@ -209,9 +214,10 @@ class JobControl(Hostile):
         shell.type(f"sh -c '{inner}; echo after=$?'\n")
         wait_for(self, started, "the command never started")
         shell.type("\x1a")
-        shell.expect(r"Stopped", timeout=3)
+        shell.expect(r"Stopped[^\n]*\n[^\n]*\$ ", timeout=3)  # the prompt, at once
         shell.type("echo prompt\n")
         shell.expect(r"\nprompt")
+        shell.expect(r"\$ ")
         shell.type("fg\n")
         shell.type("hello\n")
         shell.expect(r"after=3")
