@@ -112,6 +112,31 @@ class RcLocal(Recipe):
             f"data file {self.bin}/weekrun-clean.DAT: not a regular file."), logged)
 
 
+    def test_a_mistyped_line_is_logged_by_the_words_that_name_its_fault(self):
+        """Each job's own output: the line logged is never another job's."""
+        line = f"job {self.bin}/weekrun-clean all 1 /none "
+        for mistyped, fault in (("all 1 /n0900-14OO ", "Invalid TIME parameter."),
+                                ("mnday 1 /none ", "Invalid day parameter."),
+                                ("all #", "Insufficient number of parameters.")):
+            with self.subTest(mistyped):
+                with open(self.script) as f:
+                    text = f.read()
+                self.assertIn(line, text)
+                with open(self.path("typo.sh"), "w") as f:
+                    f.write(text.replace(line, f"job {self.bin}/weekrun-clean {mistyped}"))
+                self.script, script = self.path("typo.sh"), self.script
+                if os.path.exists(self.path("logged")):
+                    os.unlink(self.path("logged"))
+                run = self.sh_logging(FRIDAY_0800)
+                self.script = script
+                self.assertEqual(run.returncode, 0, run.stderr)
+                logged = self.logged()
+                self.assertEqual(len(logged), 1, logged)
+                self.assertTrue(logged[0].startswith(
+                    f"-p daemon.err -t weekrun {self.bin}/weekrun-clean ended with 255: {fault}"),
+                    logged)
+
+
 class LoginScript(Recipe):
     def test_a_private_link_keeps_its_data_file_beside_it(self):
         user = 54321
