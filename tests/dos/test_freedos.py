@@ -21,7 +21,10 @@ from program_texts import BOOTED_EARLIER, FRIDAY as LF_FRIDAY, RESTRICTED, crlf 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
-IMAGE = os.path.join(HERE, "..", "..", "..", "shared", "freedos", "freedos722.img")
+# A FreeDOS boot floppy (doc/platforms.md says which), beside the checkout
+# unless WEEKRUN_FREEDOS_IMAGE names another.
+IMAGE = os.environ.get("WEEKRUN_FREEDOS_IMAGE") or os.path.join(
+    HERE, "..", "..", "..", "shared", "freedos", "freedos722.img")
 
 FRIDAY = crlf(LF_FRIDAY)
 MONDAY_MORNING = "1991-06-03T08:15:00"
@@ -274,7 +277,8 @@ class FreeDos(unittest.TestCase):
 def main():
     global WEEKRUN, FREEMEM, LAUNCH
     reason = freedos_machine.missing() or (None if os.path.exists(IMAGE) else
-                                           f"no FreeDOS image at {os.path.normpath(IMAGE)}")
+                                           f"no FreeDOS image at {os.path.normpath(IMAGE)} "
+                                           "(WEEKRUN_FREEDOS_IMAGE names another)")
     if reason:
         print(f"freedos: skipped, {reason}")
         sys.exit(77)
