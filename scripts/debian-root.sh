@@ -4,7 +4,10 @@
 # Debian package is built with (debhelper, the ARM64 cross compiler), made
 # once with debootstrap from this machine's own Debian mirror and kept in
 # $WEEKRUN_ROOTS (default /var/cache/weekrun-roots) for the next run. Ends 2
-# with a one-line notice on standard error where no root can be made.
+# with a one-line notice on standard error where no root can be made. A root
+# is made or changed under a lock on the cache, so that two checkouts, or a
+# test run and a release, never make one at once; use it from a folder of
+# your own inside it (mktemp -d), never a fixed one.
 set -euo pipefail
 suite=$1
 cache=${WEEKRUN_ROOTS:-/var/cache/weekrun-roots}
@@ -25,9 +28,16 @@ if ! mirror=$(bash "$(dirname "$0")/debian-mirror.sh"); then
   exit 2
 fi
 mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+# Another run may have made it while this one waited.
+if [ -x "$root/usr/bin/cmake" ] && [ -x "$root/usr/bin/dh" ] && [ -e "$arm64_libc" ]; then
+  echo "$root"
+  exit 0
+fi
 if [ ! -x "$root/usr/bin/dh" ]; then
   rm -rf "$root.partial"
-  echo "making a Debian $suite root from $mirror (about two minutes, once)" >&2
+  echo "making a Debian $suite root in $root from $mirror (about two minutes and 2 GB, once)" >&2
   if ! debootstrap --variant=minbase \
     --include=g++,cmake,make,libgtest-dev,debhelper,dpkg-dev,g++-aarch64-linux-gnu "$suite" \
     "$root.partial" "$mirror" >"$cache/$suite.log" 2>&1; then
@@ -36,6 +46,7 @@ if [ ! -x "$root/usr/bin/dh" ]; then
     exit 2
   fi
   mv "$root.partial" "$root"
+  echo "made the Debian $suite root: $(du -sh "$root" | cut -f1)" >&2
 fi
 # The ARM64 package's dependencies are read from ARM64's C library.
 if [ ! -e "$arm64_libc" ]; then

@@ -12,26 +12,32 @@ skipped=""
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(bullseye trixie)
 for suite in "${suites[@]}"; do
-  if ! root=$(bash scripts/debian-root.sh "$suite" 2>"/tmp/weekrun-root-$suite.err"); then
-    skipped="the $suite toolchain: $(tail -1 "/tmp/weekrun-root-$suite.err")"
-    rm -f "/tmp/weekrun-root-$suite.err"
+  notes=$(mktemp)
+  if ! root=$(bash scripts/debian-root.sh "$suite" 2>"$notes"); then
+    skipped="the $suite toolchain: $(tail -1 "$notes")"
+    rm -f "$notes"
     continue
   fi
-  rm -f "/tmp/weekrun-root-$suite.err"
+  cat "$notes"  # what making the root said: its first making, and its size
+  rm -f "$notes"
   echo "== the $suite toolchain: building and running the unit tests (a minute or two)"
-  rm -rf "$root/weekrun"
-  mkdir -p "$root/weekrun/src"
-  git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$root/weekrun/src"
+  # A folder of this run's own: another checkout may use the same root.
+  work=$(mktemp -d "$root/weekrun.XXXXXX")
+  inside=/${work#"$root"/}
+  mkdir -p "$work/src"
+  git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$work/src"
   # /proc as on a running system; the mount goes with the namespace.
   if ! unshare -m sh -c "mount -t proc proc '$root/proc' && chroot '$root' sh -c '
-      cmake -S /weekrun/src -B /weekrun/build -DCMAKE_BUILD_TYPE=Release -DWEEKRUN_WERROR=ON \
-        >/weekrun/configure.log &&
+      cmake -S $inside/src -B $inside/build -DCMAKE_BUILD_TYPE=Release -DWEEKRUN_WERROR=ON \
+        >$inside/configure.log &&
       g++ --version | head -1 && cmake --version | head -1 &&
-      cmake --build /weekrun/build -j$jobs --target weekrun_unit_tests weekrun >/weekrun/build.log 2>&1 &&
-      cd /tmp && /weekrun/build/tests/weekrun_unit_tests --gtest_brief=1'"; then
-    echo "FAILED: the $suite toolchain (logs in $root/weekrun)"
-    tail -30 "$root/weekrun/build.log" 2>/dev/null || true
+      cmake --build $inside/build -j$jobs --target weekrun_unit_tests weekrun >$inside/build.log 2>&1 &&
+      cd /tmp && $inside/build/tests/weekrun_unit_tests --gtest_brief=1'"; then
+    echo "FAILED: the $suite toolchain (logs in $work)"
+    tail -30 "$work/build.log" 2>/dev/null || true
     status=1
+  else
+    rm -rf "$work"
   fi
 done
 if [ $status = 0 ] && [ -n "$skipped" ]; then

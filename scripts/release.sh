@@ -27,12 +27,12 @@ crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
 echo "== Debian package, in a Debian 11 root"
 root=$(bash scripts/debian-root.sh bullseye) ||
   { echo "no Debian 11 root to build the package in (see above)"; exit 1; }
-rm -rf "$root/weekrun-deb"
-mkdir -p "$root/weekrun-deb"
-cp -a "$src" "$root/weekrun-deb/"
-trap 'rm -rf "$work" "$root/weekrun-deb"' EXIT
+# A folder of this build's own: another checkout may build in the same root.
+deb=$(mktemp -d "$root/weekrun-deb.XXXXXX")
+trap 'rm -rf "$work" "$deb"' EXIT
+cp -a "$src" "$deb/"
 in_root() {
-  unshare -m sh -c "mount -t proc proc '$root/proc' && chroot '$root' sh -c \"cd /weekrun-deb/weekrun-$version && $1\""
+  unshare -m sh -c "mount -t proc proc '$root/proc' && chroot '$root' sh -c \"cd /${deb#"$root"/}/weekrun-$version && $1\""
 }
 # -d: the root holds what the build needs, without build-essential itself.
 in_root "DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -us -uc -b -d" >"$work/deb.log" 2>&1 ||
@@ -42,7 +42,7 @@ echo "== Debian package for ARM64, in the same root"
 # package); the tests run under qemu in the project's test command.
 in_root "DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -aarm64 -us -uc -b -d" \
   >"$work/deb-arm64.log" 2>&1 || { tail -40 "$work/deb-arm64.log"; exit 1; }
-cp "$root"/weekrun-deb/weekrun_"$version"-*_*.deb "$work"/
+cp "$deb"/weekrun_"$version"-*_*.deb "$work"/
 cp "$work"/weekrun_"$version"-*_*.deb "$dist"/
 
 # One program per processor that runs on every distribution: statically
