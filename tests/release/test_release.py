@@ -83,7 +83,8 @@ class DebianPackage(Work):
         files = {line.split()[-1].lstrip(".") for line in listing.splitlines()
                  if not line.startswith("d")}
         for expected in ("/usr/bin/weekrun", "/usr/share/man/man1/weekrun.1.gz",
-                         "/usr/share/doc/weekrun/README.md.gz", "/usr/share/doc/weekrun/copyright",
+                         "/usr/share/doc/weekrun/README.md", "/usr/share/doc/weekrun/copyright",
+                         "/usr/share/doc/weekrun/doc/data-file.md",
                          "/usr/share/doc/weekrun/examples/systemd/weekly-scan.service",
                          "/usr/share/doc/weekrun/examples/readonly-usr/setup.sh"):
             self.assertIn(expected, files)
@@ -93,6 +94,20 @@ class DebianPackage(Work):
         subprocess.run(["dpkg-deb", "-e", deb, os.path.join(self.dir, "control")], check=True)
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "control"))),
                          ["control", "md5sums"])  # nothing runs at install time
+
+    def test_the_installed_readmes_links_reach_the_installed_docs(self):
+        deb = self.package(f"weekrun_{VERSION}-1_amd64.deb")
+        subprocess.run(["dpkg-deb", "-x", deb, self.dir], check=True)
+        docs = os.path.join(self.dir, "usr", "share", "doc", "weekrun")
+        with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
+            links = re.findall(r"\]\(([^)#:\s]+)[^)]*\)", f.read())
+        self.assertIn("doc/data-file.md", links)
+        self.assertEqual([link for link in links
+                          if not os.path.exists(os.path.join(docs, link))], [])
+        # Every copy line the README shows has its installed path too.
+        with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
+            for copied in re.findall(r"cp (examples/\S+)", f.read()):
+                self.assertTrue(os.path.exists(os.path.join(docs, copied)), copied)
 
     @unittest.skipUnless(FAKETIME, "faketime is not installed")
     def test_the_unpacked_program_runs_a_real_example(self):
