@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
 import harness
 from harness import Workspace, main
@@ -144,6 +145,86 @@ class Windows(Wine):
         self.assertEqual(self.read("WÉEKRUN.DAT"), record("mon", "03", "jun", "08", "15", "1991"))
 
 
+USER = 54323  # a signed-in user of the test's own: no account needed, only the number
+
+
+@unittest.skipUnless(os.geteuid() == 0, "only root can run Wine as another account")
+class LogOnAsASignedInUser(Workspace):
+    """The log-on recipe as a user who may not write the program's folder,
+    as Users may not in "%ProgramFiles%\\WEEKRUN": in a Wine prefix of that
+    account's own, the folder root's and not theirs to write."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="weekrun-wine-user-")
+        os.chown(cls.home, USER, USER)
+        cls.prefix = os.path.join(cls.home, "prefix")
+        cls.as_user = ["setpriv", f"--reuid={USER}", f"--regid={USER}", "--clear-groups", "env",
+                       f"HOME={cls.home}", "USER=signedin", f"WINEPREFIX={cls.prefix}"]
+        for step in (["wineboot", "-i"], ["wineserver", "-w"], ["wineserver", "-p"],
+                     ["wine", "cmd", "/c", "exit"]):
+            subprocess.run(cls.as_user + step, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=True, timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(cls.as_user + ["wineserver", "-k"], check=False, timeout=60)
+        shutil.rmtree(cls.home, True)
+
+    def setUp(self):
+        self.parent = os.path.join(self.prefix, "drive_c")
+        super().setUp()
+        os.chown(self.dir, USER, USER)  # the user's own scratch folder
+        self.windows_dir = "C:\\" + os.path.basename(self.dir)
+        # faketime only once the account is the user's: a semaphore root made
+        # for the process is not the user's to open.
+        self.launcher = self.as_user + [f"LD_PRELOAD={harness.LIBFAKETIME}", "wine"]
+        # As install.cmd leaves it: root's, and not this user's to write.
+        self.installed = os.path.join(self.parent, "Program Files", "WEEKRUN")
+        os.makedirs(self.installed, exist_ok=True)
+        shutil.copy(harness.BINARY, os.path.join(self.installed, "WEEKRUN.EXE"))
+        os.chmod(self.installed, 0o755)
+        os.makedirs(self.path("Scanner"))
+        with open(self.path("Scanner/scan.bat"), "wb") as f:
+            f.write(b'@echo scanned %1>>"%~dp0scans.txt"\r\n')
+        os.chown(self.path("Scanner"), USER, USER)
+
+    def recipe(self, name):
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        with open(os.path.join(examples, "windows", name), "rb") as f:
+            text = f.read().decode()
+        text = text.replace("C:\\Program Files\\Scanner", self.windows_dir + "\\Scanner")
+        text = text.replace("%TEMP%", self.windows_dir)
+        with open(self.path(name), "wb") as f:
+            f.write(text.encode())
+        return self.windows_dir + "\\" + name
+
+    def run_at(self, program, parameters, clock, **kwargs):
+        return super().run_at(program, parameters, clock, command_may_complain=True,
+                              env={"LD_PRELOAD": ""}, **kwargs)
+
+    def cmd(self, script, clock):
+        return self.run_at("cmd", ["/c", script], clock)
+
+    def test_the_users_own_copy_runs_the_job_once_a_day(self):
+        out, status = self.cmd(self.recipe("user-setup.cmd"), "1991-06-03 08:00:00")
+        self.assertEqual(status, 0, out)
+        startup = self.recipe("startup.cmd")
+        for clock in ("1991-06-03 08:15:42", "1991-06-03 08:20:00", "1991-06-10 08:00:00"):
+            self.cmd(startup, clock)
+        self.assertEqual(self.read("Scanner/scans.txt"), b'scanned "C:\\Users"\r\n' * 2)
+        self.assertIn(crlf(harness.BOOTED_EARLIER), self.read("weekrun.log"))
+        self.assertEqual(os.listdir(self.installed), ["WEEKRUN.EXE"])
+
+    def test_the_installed_copy_itself_cannot_keep_a_users_data_file(self):
+        """What a user meets who calls the program in its installed folder."""
+        program = "C:\\Program Files\\WEEKRUN\\WEEKRUN.EXE"
+        out, status = self.run_at(program, ["MON", "1", "/none", "rem"], "1991-06-03 08:15:42")
+        self.assertEqual(status, 255, out)
+        self.assertIn(b"Cannot lock the data file " + program[:-3].encode() + b"DAT", out)
+        self.assertEqual(os.listdir(self.installed), ["WEEKRUN.EXE"])
+
+
 class StartUpLines(Wine):
     """Lines of a start-up .cmd file, run by a real cmd.exe as Windows runs one."""
 
@@ -155,9 +236,10 @@ class StartUpLines(Wine):
         return self.run_at("cmd", ["/c", self.windows_dir + "\\start.cmd"], clock)
 
     def test_the_install_and_startup_folder_recipes(self):
-        """install.cmd puts the program where startup.cmd calls it. Wine's
-        icacls does nothing: that the folder's rights are set cannot be seen
-        here, only that the script gets through."""
+        """install.cmd puts the program where user-setup.cmd finds it, and
+        startup.cmd calls the user's own copy. Wine's icacls does nothing:
+        that the folder's rights are set cannot be seen here, only that the
+        script gets through (LogOnAsASignedInUser shows what they do)."""
         self.copy("weekrun.exe")
         installed = os.path.join(PREFIX, "drive_c", "Program Files", "WEEKRUN")
         self.addCleanup(shutil.rmtree, installed, True)
@@ -172,20 +254,29 @@ class StartUpLines(Wine):
         os.makedirs(self.path("Program Files/Scanner"))
         with open(self.path("Program Files/Scanner/scan.bat"), "wb") as f:
             f.write(b'@echo scanned %1>>"%~dp0scans.txt"\r\n')
-        with open(os.path.join(examples, "windows", "startup.cmd"), "rb") as f:
-            recipe = f.read().decode()
-        self.assertIn('"%ProgramFiles%\\WEEKRUN\\WEEKRUN.EXE"', recipe)
-        recipe = recipe.replace("C:\\Program Files\\Scanner", self.windows_dir + "\\Program Files\\Scanner")
-        recipe = recipe.replace("%TEMP%", self.windows_dir)
-        with open(self.path("startup.cmd"), "wb") as f:
-            f.write(recipe.encode())
+        for name in ("user-setup.cmd", "startup.cmd"):
+            with open(os.path.join(examples, "windows", name), "rb") as f:
+                recipe = f.read().decode()
+            recipe = recipe.replace("C:\\Program Files\\Scanner",
+                                    self.windows_dir + "\\Program Files\\Scanner")
+            recipe = recipe.replace("%TEMP%", self.windows_dir)
+            with open(self.path(name), "wb") as f:
+                f.write(recipe.encode())
+        local = os.path.join(PREFIX, "drive_c", "users", os.environ.get("USER", "root"), "AppData",
+                             "Local", "WEEKRUN")
+        self.addCleanup(shutil.rmtree, local, True)
+        out, status = self.run_at("cmd", ["/c", self.windows_dir + "\\user-setup.cmd"],
+                                  "1991-06-03 08:00:00")
+        self.assertEqual(status, 0, out)
+        self.assertIn(b"A boot now", out)
         for clock in ("1991-06-03 08:15:42", "1991-06-03 08:20:00"):
             self.run_at("cmd", ["/c", self.windows_dir + "\\startup.cmd"], clock)
         self.assertEqual(self.read("Program Files/Scanner/scans.txt"), b'scanned "C:\\Users"\r\n')
         log = self.read("weekrun.log")
         self.assertIn(b"mon,1,/n0900-1400,\"" + self.windows_dir.encode(), log)
         self.assertIn(crlf(harness.BOOTED_EARLIER), log)
-        self.assertTrue(os.path.exists(os.path.join(installed, "WEEKRUN.DAT")))
+        self.assertEqual(sorted(os.listdir(local)), ["SCAN.DAT", "SCAN.DAT.lock", "SCAN.EXE"])
+        self.assertFalse(os.path.exists(os.path.join(installed, "WEEKRUN.DAT")))
 
     def test_the_command_keeps_its_case(self):
         program = self.program()

@@ -296,12 +296,16 @@ class WindowsZip(Work):
             names = sorted(n for n in z.namelist() if not n.endswith("/"))
             self.assertEqual(names, [folder + n for n in (
                 "LICENSE.txt", "README.md", "README.txt", "examples/create-task.cmd",
-                "examples/install.cmd", "examples/startup.cmd", "weekrun.exe")])
+                "examples/install.cmd", "examples/startup.cmd", "examples/user-setup.cmd",
+                "weekrun.exe")])
             readme = z.read(folder + "README.txt").decode()
             self.assertTrue(readme.startswith("WEEKRUN 1.02 for Windows\r\n"), readme[:80])
             # Its recipes' paths are true once install.cmd has run.
-            for name in ("examples/create-task.cmd", "examples/startup.cmd"):
+            for name in ("examples/create-task.cmd", "examples/user-setup.cmd"):
                 self.assertIn("%ProgramFiles%\\WEEKRUN\\WEEKRUN.EXE", z.read(folder + name).decode())
+            # A log-on job runs the user's own copy, which can keep its data file.
+            self.assertIn("%LOCALAPPDATA%\\WEEKRUN\\SCAN.EXE",
+                          z.read(folder + "examples/startup.cmd").decode())
             for name in names:
                 if not name.endswith(".exe"):
                     self.assertTrue(is_crlf(z.read(name)), name)
