@@ -15,7 +15,21 @@ int days_in(int month, int year) {
   return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
 }
 
+// Days since 1 March of year 0 of the proleptic Gregorian calendar.
+long days_of(const LocalTime& t) {
+  const long year = t.month <= 2 ? t.year - 1 : t.year;
+  const long month = t.month <= 2 ? t.month + 9 : t.month - 3;
+  return year * 365 + year / 4 - year / 100 + year / 400 + (153 * month + 2) / 5 + t.day - 1;
+}
+
 }  // namespace
+
+long minutes_between(const LocalTime& from, const LocalTime& to) {
+  const auto minutes = [](const LocalTime& t) {
+    return (days_of(t) * 24 + t.hour) * 60 + t.minute;
+  };
+  return minutes(to) - minutes(from);
+}
 
 LocalTime minute_after(LocalTime t) {
   t.second = 0;

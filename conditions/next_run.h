@@ -17,4 +17,7 @@ std::optional<LocalTime> next_run(const JobLine& line, const LocalTime& now,
 // The minute after `t`, its weekday and calendar carried along.
 LocalTime minute_after(LocalTime t);
 
+// The minutes from `from` to `to` by the wall clock, the seconds left out.
+long minutes_between(const LocalTime& from, const LocalTime& to);
+
 }  // namespace weekrun

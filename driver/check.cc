@@ -3,16 +3,19 @@
 #include "common/clock_snapshot.h"
 #include "common/run_parameters.h"
 #include "common/version.h"
+#include "conditions/command_program.h"
 #include "conditions/condition_texts.h"
 #include "conditions/day_filter.h"
 #include "conditions/next_run.h"
+#include "conditions/recorded_run.h"
 #include "conditions/run_conditions.h"
 #include "conditions/year_check.h"
 #include "driver/banner.h"
 #include "driver/clock_reading.h"
 #include "driver/record_steps.h"
+#include "platform/dry_run_platform.h"
 #include "record/boot_record.h"
-#include "record/boot_record_lock.h"
+#include "record/file_names.h"
 
 namespace weekrun {
 namespace {
@@ -39,6 +42,28 @@ std::string visible(const std::string& text) {
 std::string moment(const DateFields& t) {
   return visible(t.day_name) + ' ' + visible(t.month) + ' ' + visible(t.date) + ' ' +
          visible(t.year) + ' ' + visible(t.hour) + ':' + visible(t.minute);
+}
+
+// 'sat jan 02 2027 20:27 CET'
+std::string when(const LocalTime& t, const ClockPlace& place) {
+  return moment(snapshot_of(t)) + (place.zone.empty() ? "" : " " + visible(place.zone));
+}
+
+// 'in 1 day 3 h', 'in 40 min': the time that passes, a change of the
+// clock's offset between them taken off.
+std::string from_now(const LocalTime& now, const ClockPlace& here, const LocalTime& then,
+                     const ClockPlace& there) {
+  const long minutes = minutes_between(now, then) - (there.utc_offset - here.utc_offset);
+  const long days = minutes / (24 * 60), hours = minutes / 60 % 24, rest = minutes % 60;
+  const auto count = [](long n, const char* one, const char* many) {
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+  };
+  std::string in = "in ";
+  if (days > 0)
+    return in + count(days, "day", "days") + (hours > 0 ? " " + count(hours, "h", "h") : "");
+  if (hours > 0)
+    return in + count(hours, "h", "h") + (rest > 0 ? " " + count(rest, "min", "min") : "");
+  return in + count(rest, "min", "min");
 }
 
 std::string hh_mm(long hhmm) {
@@ -77,11 +102,36 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
 
 std::string last_run_line(const ReachedRecord& reached) {
   const BootRecord& r = reached.record;
-  const bool none = !reached.found ||
-                    (r.day_name + r.date + r.month + r.hour + r.minute + r.year).empty() ||
-                    format_boot_record(r, "\n") == format_boot_record(default_record(), "\n");
-  if (none) return "No run is counted yet.\n";
+  if ((r.day_name + r.date + r.month + r.hour + r.minute + r.year).empty() ||
+      format_boot_record(r, "\n") == format_boot_record(default_record(), "\n")) {
+    return "No run is counted yet.\n";
+  }
+  if (!is_a_date(r)) {
+    std::string fields;
+    for (const std::string* field : {&r.day_name, &r.date, &r.month, &r.hour, &r.minute, &r.year}) {
+      if (!field->empty()) fields += (fields.empty() ? "" : " ") + visible(*field);
+    }
+    return "The record " + visible(reached.data_file.path) + " holds no date (" + fields +
+           "): a boot counts it as no run.\n";
+  }
   return "The last counted run: " + moment(r) + ".\n";
+}
+
+// Said first where a boot as this account meets files another account owns
+// (root's job checked by a user): the answer is this account's.
+std::string whose_answer(Platform& platform, const DataFile& data_file) {
+  const std::optional<std::uint64_t>& user = platform.traits().user;
+  if (!user || *user == 0 || data_file.path.empty()) return {};
+  for (const std::string& name :
+       {data_file.path, data_file.target, lock_name_for(data_file.path, platform.traits())}) {
+    FileInfo info;
+    if (!platform.inspect(name, info).is_ok()) continue;
+    if (info.kind != FileInfo::Kind::missing && info.owner && *info.owner != *user) {
+      return "This answers for a boot as this account, which does not own the job's files; "
+             "--check as root (with sudo) answers for a boot as root.\n";
+    }
+  }
+  return {};
 }
 
 std::string why_not(const Decision& decided, const DateFields& last_run) {
@@ -97,11 +147,51 @@ std::string why_not(const Decision& decided, const DateFields& last_run) {
   }
 }
 
-// A failure's one-line reason without the blank lines around it.
-std::string one_line(std::string reason) {
-  while (!reason.empty() && (reason.front() == '\n' || reason.front() == ' ')) reason.erase(0, 1);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-  return reason;
+// A failure's one-line reason: the last line a boot prints, without the
+// blank lines around it.
+std::string one_line(const std::string& text) {
+  std::size_t end = text.find_last_not_of("\n ");
+  if (end == std::string::npos) return {};
+  const std::size_t newline = text.rfind('\n', end);
+  const std::size_t start =
+      text.find_first_not_of(' ', newline == std::string::npos ? 0 : newline + 1);
+  return text.substr(start, end + 1 - start);
+}
+
+// The first minute at or after `next` that comes on this system's clock and
+// at which a boot runs the line; a change to summer time skips some.
+std::optional<LocalTime> first_existing_run(Platform& platform, const JobLine& line,
+                                            std::optional<LocalTime> next,
+                                            const DateFields& last_run) {
+  for (int gaps = 0; next && gaps < 8; ++gaps) {
+    if (platform.place_on_clock(*next).exists) return next;
+    LocalTime after = *next;
+    for (int i = 0; i < 24 * 60 && !platform.place_on_clock(after).exists; ++i) {
+      after = minute_after(after);
+    }
+    if (decide_run(line, snapshot_of(after), last_run).rule == Decision::Rule::run) return after;
+    next = next_run(line, after, last_run);
+  }
+  return std::nullopt;
+}
+
+// What becomes of the command's program: none where it is missing.
+std::optional<std::string> missing_program(Platform& platform, const std::string& command_line,
+                                           std::string& said) {
+  const std::optional<std::string> program = program_of(command_line);
+  if (command_line.empty()) return std::nullopt;
+  if (!program) {
+    said =
+        "The shell runs the command line itself (a builtin or shell syntax): its program is "
+        "not judged.\n";
+    return std::nullopt;
+  }
+  std::string found;
+  const Status looked = platform.find_program(*program, found);
+  if (looked.is_ok()) said = "A boot would start " + visible(found) + ".\n";
+  if (looked.code() != Status::Code::missing) return std::nullopt;
+  return "the command's program " + visible(*program) +
+         " is not there (the shell would end with 127, and the day would be counted)";
 }
 
 }  // namespace
@@ -133,29 +223,48 @@ int check_line(Platform& platform, const Invocation& invocation) {
   const ClockSnapshot snapshot = snapshot_of(now);
   platform.print(meaning_of(line, parameters.command_line));
 
-  const std::string boot_now = "A boot now (" + snapshot.time_line.substr(0, 16) + ")";
+  const ClockPlace here = platform.place_on_clock(now);
+  const std::string boot_now = "A boot now (" + when(now, here) + ")";
   if (!check_year(snapshot).goes_on()) {
     platform.print(boot_now +
                    " would not run it: the computer's clock has an incorrect year, before "
                    "1991.\n");
     return kExitWorks;
   }
-  // The boot's own steps, each judged and none taken.
-  JudgedSteps steps(platform);
+  // The boot's own steps, on a platform that writes nothing.
+  DryRunPlatform dry(platform);
+  TakenSteps steps(dry);
   ReachedRecord reached;
-  Verdict reaching = reach_record(platform, steps, arguments[0], reached);
-  if (reaching.goes_on()) platform.print(last_run_line(reached));
-  const Decision decided = decide_run(line, snapshot, reached.record);
+  Verdict reaching = reach_record(dry, steps, arguments[0], reached);
+  platform.print(whose_answer(platform, reached.data_file));
   if (reaching.goes_on()) {
-    reaching = write_decision(steps, reached, snapshot, decided);
+    platform.print(last_run_line(reached));
+  } else {
+    // Behind a lock this account may not take, the record may still be read.
+    DryRunPlatform reading(platform, DryRunPlatform::Locks::granted);
+    TakenSteps read_only(reading);
+    ReachedRecord seen;
+    if (reach_record(reading, read_only, arguments[0], seen).goes_on()) {
+      platform.print(last_run_line(seen));
+    }
   }
+  const Decision decided = decide_run(line, snapshot, reached.record);
+  if (reaching.goes_on()) reaching = write_decision(steps, reached, snapshot, decided);
   if (!reaching.goes_on()) {
     platform.print(boot_now + " would fail: " + one_line(reaching.text()) + "\n");
     return kExitFailed;
   }
+  std::string program_said;
+  const std::optional<std::string> missing =
+      missing_program(platform, parameters.command_line, program_said);
+  platform.print(program_said);
 
   switch (decided.rule) {
     case Decision::Rule::run:
+      if (missing) {
+        platform.print(boot_now + " would fail: " + *missing + ".\n");
+        return kExitFailed;
+      }
       platform.print(boot_now + (parameters.command_line.empty() ? " would end with 0: it is due.\n"
                                                                  : " would run it.\n"));
       return kExitWorks;
@@ -168,9 +277,18 @@ int check_line(Platform& platform, const Invocation& invocation) {
   platform.print(boot_now +
                  (parameters.command_line.empty() ? " would end with 1: " : " would not run it: ") +
                  why_not(decided, reached.record) + ".\n");
-  if (const std::optional<LocalTime> next = next_run(line, now, reached.record)) {
-    platform.print("The next boot that would run it: the first at or after " +
-                   moment(snapshot_of(*next)) + ".\n");
+  const std::optional<LocalTime> next =
+      first_existing_run(platform, line, next_run(line, now, reached.record), reached.record);
+  if (!next) return kExitWorks;
+  const ClockPlace there = platform.place_on_clock(*next);
+  platform.print("The next boot that would run it: the first at or after " + when(*next, there) +
+                 ", " + from_now(now, here, *next, there) + ".\n");
+  // That boot saves its run on what this one would have left.
+  Verdict then = steps.save(reached.data_file, snapshot_of(*next), reached.record);
+  if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
+  if (!then.goes_on()) {
+    platform.print("That boot would fail: " + one_line(then.text()) + "\n");
+    return kExitFailed;
   }
   return kExitWorks;
 }

@@ -12,10 +12,10 @@
 
 namespace weekrun {
 
-// How the steps on the record are taken: done by a boot (TakenSteps), or
-// only judged by a check (JudgedSteps), which creates, writes and locks
-// nothing and fails where the boot would. The order of the steps is
-// reach_record's and write_decision's alone.
+// How the steps on the record are taken: TakenSteps does them on the
+// platform it is given, the system's for a boot, one that writes nothing
+// for a check. The order of the steps is reach_record's and
+// write_decision's alone.
 class RecordSteps {
  public:
   virtual Verdict lock_name(const DataFile& data_file) = 0;
@@ -43,24 +43,6 @@ class TakenSteps final : public RecordSteps {
     return save_boot_record(platform_, data_file, snapshot, loaded);
   }
   void release() { lock_.release(); }
-
- private:
-  Platform& platform_;
-  BootRecordLock lock_;
-};
-
-// A check's.
-class JudgedSteps final : public RecordSteps {
- public:
-  explicit JudgedSteps(Platform& platform) : platform_(platform), lock_(platform) {}
-  Verdict lock_name(const DataFile& data_file) override { return lock_.judge(data_file); }
-  Verdict lock_record(const DataFile& data_file) override { return lock_.judge_target(data_file); }
-  Verdict read(const DataFile& data_file, BootRecord& record, bool& found) override {
-    return peek_boot_record(platform_, data_file, record, found);
-  }
-  Verdict save(const DataFile& data_file, const ClockSnapshot&, const BootRecord&) override {
-    return judge_save(platform_, data_file);
-  }
 
  private:
   Platform& platform_;

@@ -15,6 +15,13 @@
 
 namespace weekrun {
 
+// Where a local minute lies on a system's clock.
+struct ClockPlace {
+  bool exists = true;  // false for a minute the clock skips
+  std::string zone;    // its abbreviation (CET, CEST), where the system gives one
+  int utc_offset = 0;  // minutes east of UTC, where the system gives them
+};
+
 // What a system is like, read once: everything the core must know to make
 // names and judge files on it.
 struct SystemTraits {
@@ -61,11 +68,13 @@ struct FileInfo {
   std::string link_target;  // a link's content, as written
 };
 
-// What may_access asks of a name.
+// What may_access asks of a name: whether the call that does it would work.
 enum class Access {
-  read,                // open the file for reading
-  change_entries,      // make, rename and remove entries in the directory
-  change_permissions,  // set the file's mode or access list
+  read,                // open the file for reading (read_file, open_lock of one there)
+  create,              // make a new file of a few bytes at the name, nothing standing there
+  remove,              // remove the name (remove_file)
+  rename_onto,         // rename another file of its directory onto the name (rename_file)
+  change_permissions,  // set the file's mode or access list (LockFile::make_private)
 };
 
 // The facts of the running program, as the system gives them.
@@ -144,6 +153,14 @@ class Platform : public Console {
   virtual void flush() = 0;
 
   [[nodiscard]] virtual Status read_clock(LocalTime& now) = 0;
+  // Where the minute `t` names (its date, hour and minute) lies on this
+  // system's clock: whether it comes at all (a change to summer time skips
+  // some), and in which zone.
+  virtual ClockPlace place_on_clock(const LocalTime& t) = 0;
+  // The program a command processor would start for a command's first
+  // word, found as it finds one (along PATH for a bare name): ok with its
+  // path, missing where there is none, failed where this system cannot say.
+  [[nodiscard]] virtual Status find_program(const std::string& name, std::string& found) = 0;
 
   // What the system says of the running program, given the element 0 of
   // the argument vector it was started with; the core decides from it
@@ -186,9 +203,10 @@ class Platform : public Console {
                                                   std::string& physical) = 0;
 
   // Whether this account could do `access` at `path` now, asked without
-  // doing it: ok, or the system's reason, the same a real try would meet (a
-  // read-only file system included). ok where the system cannot tell
-  // beforehand; the run then meets the failure itself.
+  // doing it: ok, or the system's reason, the same a real try would meet
+  // (the kernel's access check, a read-only file system, flags that forbid
+  // the change, a volume with no room left). ok where the system cannot
+  // tell beforehand; the run then meets the failure itself.
   [[nodiscard]] virtual Status may_access(const std::string& path, Access access) = 0;
 
   // Opens a lock file, creating it readable and writable by its owner alone;

@@ -305,6 +305,13 @@ class DosPlatform final : public Platform {
     return Status::ok();
   }
 
+  // No check runs on DOS, which neither asks these.
+  ClockPlace place_on_clock(const LocalTime&) override { return {}; }
+  Status find_program(const std::string&, std::string& found) override {
+    found.clear();
+    return Status::failed("");
+  }
+
   // DOS cannot tell beforehand; a read-only disk shows at the write.
   Status may_access(const std::string&, Access) override { return Status::ok(); }
 

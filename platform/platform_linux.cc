@@ -2,9 +2,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/auxv.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -213,6 +215,34 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
+  // mktime moves a minute that the clock skips to one that exists.
+  ClockPlace place_on_clock(const LocalTime& t) override {
+    std::tm asked = {};
+    asked.tm_year = t.year - 1900;
+    asked.tm_mon = t.month - 1;
+    asked.tm_mday = t.day;
+    asked.tm_hour = t.hour;
+    asked.tm_min = t.minute;
+    asked.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&asked);
+    std::tm local;
+    ClockPlace place;
+    if (seconds == static_cast<std::time_t>(-1) || !localtime_r(&seconds, &local)) return place;
+    place.exists = local.tm_year == t.year - 1900 && local.tm_mon == t.month - 1 &&
+                   local.tm_mday == t.day && local.tm_hour == t.hour && local.tm_min == t.minute;
+    place.zone = local.tm_zone ? local.tm_zone : "";
+    place.utc_offset = static_cast<int>(local.tm_gmtoff / 60);
+    return place;
+  }
+
+  // As sh finds it: a name with a slash as it is, a bare one along PATH.
+  Status find_program(const std::string& name, std::string& found) override {
+    found = name.find('/') != std::string::npos ? name : search_path(name);
+    if (!found.empty() && is_executable_file(found)) return Status::ok();
+    found.clear();
+    return Status::missing(reason_of(ENOENT));
+  }
+
   // The path the program was started by, made absolute but with links kept:
   // a link under another name is another copy with a data file of its own.
   // Element 0 is whatever the starter chose, so it counts only where it
@@ -279,8 +309,11 @@ class LinuxPlatform final : public Platform {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return failure_or_missing(errno);
     if (!S_ISREG(st.st_mode)) return Status::not_regular();
-    const FileDescriptor file(
-        open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Read without moving its access time where the system lets this
+    // account (its owner, root): a check must touch nothing.
+    constexpr int kReading = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    FileDescriptor file(open(path.c_str(), kReading | O_NOATIME));
+    if (!file.valid() && errno == EPERM) file.reset(open(path.c_str(), kReading));
     if (!file.valid()) return failure_or_missing(errno);
     // It may have been swapped between the look and the open.
     if (fstat(file.get(), &st) != 0) return failure(errno);
@@ -363,24 +396,37 @@ class LinuxPlatform final : public Platform {
     return Status::ok();
   }
 
-  // The kernel's own judgement, with the account's effective rights: a
-  // directory needs write and search to take new entries.
+  // The kernel's own judgement, with the account's effective rights, and
+  // what it adds: immutable and append-only flags, the sticky bit, a
+  // read-only mount, a volume with no block or no inode left.
   Status may_access(const std::string& path, Access access) override {
+    if (access == Access::read) return kernel_allows(path, R_OK);
+    struct stat entry;
+    const bool there = lstat(path.c_str(), &entry) == 0;
+    if (!there && errno != ENOENT) return failure(errno);
     if (access == Access::change_permissions) {
-      // Only the owner and root may, and nobody on a read-only mount.
-      struct stat st;
-      if (lstat(path.c_str(), &st) != 0) return failure_or_missing(errno);
-      if (geteuid() != 0 && st.st_uid != geteuid()) return failure(EPERM);
-      struct statvfs volume;
-      if (statvfs(path.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) {
-        return failure(EROFS);
-      }
-      return Status::ok();
+      if (!there) return failure_or_missing(ENOENT);
+      if (geteuid() != 0 && entry.st_uid != geteuid()) return failure(EPERM);
+      if (flags_of(path, entry) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) return failure(EPERM);
+      return room_in(path, /*for_new_entry=*/false);
     }
-    const int mode = access == Access::read ? R_OK : W_OK | X_OK;
-    const int flags = getuid() == geteuid() && getgid() == getegid() ? 0 : AT_EACCESS;
-    return faccessat(AT_FDCWD, path.c_str(), mode, flags) == 0 ? Status::ok()
-                                                               : failure_or_missing(errno);
+    const std::string directory = directory_of_name(path);
+    if (Status allowed = kernel_allows(directory, W_OK | X_OK); !allowed.is_ok()) return allowed;
+    struct stat parent;
+    if (lstat(directory.c_str(), &parent) != 0) return failure(errno);
+    const unsigned parent_flags = flags_of(directory, parent);
+    if (parent_flags & FS_IMMUTABLE_FL) return failure(EPERM);
+    if (access == Access::create) return room_in(directory, /*for_new_entry=*/true);
+    // A removal or a rename onto the name takes the old entry away.
+    if (parent_flags & FS_APPEND_FL) return failure(EPERM);
+    if (!there) return Status::ok();
+    if (S_ISDIR(entry.st_mode)) return failure(EISDIR);
+    if (flags_of(path, entry) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) return failure(EPERM);
+    const uid_t self = geteuid();
+    if ((parent.st_mode & S_ISVTX) && self != 0 && self != entry.st_uid && self != parent.st_uid) {
+      return failure(EPERM);
+    }
+    return Status::ok();
   }
 
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
@@ -460,6 +506,45 @@ class LinuxPlatform final : public Platform {
   }
 
  private:
+  static Status kernel_allows(const std::string& path, int mode) {
+    const int flags = getuid() == geteuid() && getgid() == getegid() ? 0 : AT_EACCESS;
+    return faccessat(AT_FDCWD, path.c_str(), mode, flags) == 0 ? Status::ok()
+                                                               : failure_or_missing(errno);
+  }
+
+  static std::string directory_of_name(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+  }
+
+  // The inode flags (chattr's) of a regular file or a directory; 0 where
+  // the file system keeps none. Nothing else is opened: a device could act.
+  static unsigned flags_of(const std::string& path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 0;
+    const FileDescriptor file(
+        open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    int flags = 0;
+    return file.valid() && ioctl(file.get(), FS_IOC_GETFLAGS, &flags) == 0
+               ? static_cast<unsigned>(flags)
+               : 0;
+  }
+
+  // A read-only mount refuses every change; a new entry also needs a block
+  // and an inode (root may use the reserved ones).
+  static Status room_in(const std::string& path, bool for_new_entry) {
+    struct statvfs volume;
+    if (statvfs(path.c_str(), &volume) != 0) return Status::ok();  // the change will tell
+    if (volume.f_flag & ST_RDONLY) return failure(EROFS);
+    if (!for_new_entry) return Status::ok();
+    const bool root = geteuid() == 0;
+    const auto blocks = root ? volume.f_bfree : volume.f_bavail;
+    const auto inodes = root ? volume.f_ffree : volume.f_favail;
+    // A file system that counts no inodes (f_files 0) makes them as it goes.
+    if (blocks == 0 || (volume.f_files != 0 && inodes == 0)) return failure(ENOSPC);
+    return Status::ok();
+  }
+
   // As the shell searches: the first directory in PATH with an executable
   // file of that name; an empty entry is the current directory.
   static std::string search_path(const std::string& name) {

@@ -435,6 +435,14 @@ class WindowsPlatform final : public Platform {
     return Status::ok();
   }
 
+  // The time zone's rules are not judged here: every minute is taken as one.
+  ClockPlace place_on_clock(const LocalTime&) override { return {}; }
+  // cmd.exe's own search (PATHEXT, the current folder first) is not judged.
+  Status find_program(const std::string&, std::string& found) override {
+    found.clear();
+    return Status::failed("not judged on Windows");
+  }
+
   // Windows hands the full path of the executable whatever it was started
   // by: no typed name is asked for.
   ProgramFacts program_facts(const std::string& argument_zero) override {

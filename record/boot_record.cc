@@ -84,29 +84,6 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   return Verdict::go_on(notice);
 }
 
-Verdict peek_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record,
-                         bool& found) {
-  std::string content;
-  const Status read = platform.read_file(data_file.target, kReadBound, content);
-  found = read.is_ok();
-  if (found) {
-    record = parse_boot_record(content);
-    return Verdict::go_on();
-  }
-  if (read.code() != Status::Code::missing) {
-    return Verdict::failed(halt_text("read the data file " + data_file.path, read));
-  }
-  record = default_record();
-  return judge_save(platform, data_file);
-}
-
-Verdict judge_save(Platform& platform, const DataFile& data_file) {
-  if (Status judged = judge_replacement(platform, data_file.target); !judged.is_ok()) {
-    return write_failure(data_file, judged);
-  }
-  return Verdict::go_on();
-}
-
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
                          const ClockSnapshot& snapshot, const BootRecord& loaded) {
   const Replacement written = write_record(platform, data_file, snapshot);

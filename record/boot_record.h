@@ -34,14 +34,6 @@ std::string format_boot_record(const DateFields& record, std::string_view line_e
 // Creates the file with the default record when it is missing, and then
 // goes on with the not-found notice to print.
 Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record);
-// Reads the record and writes nothing, whatever it finds: `found` is false
-// where there is no data file. Where load_boot_record would create it, the
-// creation is judged, and fails as the load would.
-Verdict peek_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record,
-                         bool& found);
-// Whether save_boot_record could write, asked without writing: its failure
-// where it could not.
-Verdict judge_save(Platform& platform, const DataFile& data_file);
 // Writes the snapshot; should it stand in place although the write failed
 // (its directory could not be synced), the loaded record is put back.
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,

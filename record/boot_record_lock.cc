@@ -36,17 +36,6 @@ Verdict BootRecordLock::acquire_target(const DataFile& data_file) {
   return lock_beside(data_file.target, what_of(data_file), beside_record_);
 }
 
-Verdict BootRecordLock::judge(const DataFile& data_file) {
-  // There acquire fails at once, touching nothing.
-  if (!name_fits(data_file.path, platform_.traits())) return acquire(data_file);
-  return judge_beside(data_file.path, what_of(data_file));
-}
-
-Verdict BootRecordLock::judge_target(const DataFile& data_file) {
-  if (data_file.target == data_file.path) return Verdict::go_on();
-  return judge_beside(data_file.target, what_of(data_file));
-}
-
 Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& what,
                                     std::unique_ptr<LockFile>& held) {
   const SystemTraits& traits = platform_.traits();
@@ -104,44 +93,6 @@ Status BootRecordLock::still_at(const std::string& name, const LockFile& lock, b
   const Status looked = platform_.inspect(name, info);
   same = info.kind == FileInfo::Kind::regular && info.id == lock.info().id;
   return looked;
-}
-
-// What lock_beside would meet at `name`, asked without opening it: a lock
-// that is missing needs a directory that takes new entries, one there must
-// open, and one that others can open must let this account make it
-// private. A lock held by another run now would only make the run wait.
-Verdict BootRecordLock::judge_beside(const std::string& file, const std::string& what) {
-  const std::string name = lock_name_for(file, platform_.traits());
-  const auto failed = [&](const std::string& detail) {
-    return Verdict::failed(halt_text(what, name + ": " + detail));
-  };
-  FileInfo info;
-  if (Status status = platform_.inspect(name, info); !status.is_ok()) {
-    return failed(status.reason());
-  }
-  const std::string directory = directory_of(name, platform_.traits().separators);
-  switch (info.kind) {
-    case FileInfo::Kind::missing:
-      if (Status status = platform_.may_access(directory, Access::change_entries);
-          !status.is_ok()) {
-        return failed(status.reason());
-      }
-      return Verdict::go_on();
-    case FileInfo::Kind::regular:
-      break;
-    default:
-      return failed("not a regular file");
-  }
-  if (!is_trusted_owner(platform_.traits(), info.owner)) return failed(kForeign);
-  if (!is_private(info)) {
-    if (Status status = platform_.may_access(name, Access::change_permissions); !status.is_ok()) {
-      return failed(kNotMadePrivate + status.reason() + kWhatToDo);
-    }
-  }
-  if (Status status = platform_.may_access(name, Access::read); !status.is_ok()) {
-    return failed(status.reason());
-  }
-  return Verdict::go_on();
 }
 
 }  // namespace weekrun

@@ -32,10 +32,6 @@ class BootRecordLock {
   // Beside the record the data file's links lead to as well, once they are
   // followed: two names whose links reach one record take turns.
   Verdict acquire_target(const DataFile& data_file);
-  // What acquire and acquire_target would meet, asked without creating,
-  // replacing, opening or locking anything: they fail where those would.
-  Verdict judge(const DataFile& data_file);
-  Verdict judge_target(const DataFile& data_file);
   void release() {
     beside_record_.reset();
     beside_name_.reset();
@@ -44,7 +40,6 @@ class BootRecordLock {
  private:
   Verdict lock_beside(const std::string& file, const std::string& what,
                       std::unique_ptr<LockFile>& held);
-  Verdict judge_beside(const std::string& file, const std::string& what);
   Status still_at(const std::string& name, const LockFile& lock, bool& same);
 
   Platform& platform_;

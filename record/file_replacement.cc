@@ -57,19 +57,6 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
   return {platform.sync_directory(directory_of(path, traits.separators)), /*in_place=*/true};
 }
 
-Status judge_replacement(Platform& platform, const std::string& path) {
-  const SystemTraits& traits = platform.traits();
-  FileInfo existing;
-  if (Status looked = platform.inspect(path, existing); !looked.is_ok()) return looked;
-  if (existing.kind != FileInfo::Kind::regular && existing.kind != FileInfo::Kind::missing) {
-    return Status::not_regular();
-  }
-  Status changeable =
-      platform.may_access(directory_of(path, traits.separators), Access::change_entries);
-  if (!changeable.is_ok()) changeable.about(temporary_name_for(path, traits));
-  return changeable;
-}
-
 bool finish_interrupted_replacement(Platform& platform, const std::string& path,
                                     bool (*is_complete)(std::string_view content),
                                     std::size_t limit, std::string& content) {

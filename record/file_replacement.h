@@ -41,11 +41,6 @@ bool create_spare_temporary(Platform& platform, const std::string& path, const F
 // complete temporary file alone: finish_interrupted_replacement takes it.
 Replacement replace_file(Platform& platform, const std::string& path, std::string_view content);
 
-// What replace_file would meet at `path`, asked without writing anything:
-// ok, or the failure it would report (one in the directory named after the
-// temporary file, as replace_file names it).
-Status judge_replacement(Platform& platform, const std::string& path);
-
 // Where the system replaces in two steps and `path` is missing: when the
 // temporary file beside it is complete (as `is_complete` judges its
 // content), renames it into place and gives its content. False otherwise.

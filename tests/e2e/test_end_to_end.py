@@ -92,12 +92,14 @@ class ClockAndDataFile(Workspace):
     def test_the_next_run_a_check_names_is_the_first_minute_a_boot_runs(self):
         cases = (  # line, record, now, said, that minute and the one before
             (["all", "0", "/n2200-0700"], FRIDAY, "1991-06-03 23:30:00",
-             b"tue jun 04 1991 07:00", "1991-06-04 07:00:00", "1991-06-04 06:59:00"),
+             b"tue jun 04 1991 07:00 UTC, in 7 h 30 min", "1991-06-04 07:00:00",
+             "1991-06-04 06:59:00"),
             (["all", "1", "/none"], record("mon", "03", "jun", "08", "15", "1991"),
-             "1991-06-03 10:20:00", b"tue jun 04 1991 00:00", "1991-06-04 00:00:00",
-             "1991-06-03 23:59:00"),
+             "1991-06-03 10:20:00", b"tue jun 04 1991 00:00 UTC, in 13 h 40 min",
+             "1991-06-04 00:00:00", "1991-06-03 23:59:00"),
             (["thu", "1", "/n2359-0800"], FRIDAY, "1991-06-03 10:20:00",
-             b"thu jun 06 1991 08:00", "1991-06-06 08:00:00", "1991-06-06 07:59:00"),
+             b"thu jun 06 1991 08:00 UTC, in 2 days 21 h", "1991-06-06 08:00:00",
+             "1991-06-06 07:59:00"),
         )
         for line, content, now, said, at, before in cases:
             with self.subTest(line=line):

@@ -441,20 +441,25 @@ class CheckAndVersion(Hostile):
         line = ["--check", "tue", "1", "/n0900-1400", *self.command()]
         meaning = (b'Runs "echo ran >> ' + self.marker.encode() + b'" on Tuesdays, on the first '
                    b"boot of the day, but not after 09:00 and before 14:00.\n")
+        shell = (b"The shell runs the command line itself (a builtin or shell syntax): its "
+                 b"program is not judged.\n")
         # Another account cannot make the lock in root's directory: its
-        # boot would fail there, and its check says so.
-        cannot_lock = (b"A boot now (mon jun 03 08:15) would fail: Cannot lock the data file "
-                       + self.data.encode() + b": " + self.data.encode()
+        # boot would fail there, and its check says so, and whose answer it is.
+        cannot_lock = (b"A boot now (mon jun 03 1991 08:15 UTC) would fail: Cannot lock the data "
+                       b"file " + self.data.encode() + b": " + self.data.encode()
                        + b".lock: Permission denied.  Program WEEKRUN halted.\n")
+        whose = (b"This answers for a boot as this account, which does not own the job's files; "
+                 b"--check as root (with sudo) answers for a boot as root.\n"
+                 b"The last counted run: mon jun 03 1991 08:15.\n")
         said = {
-            "root": ((meaning + b"The last counted run: mon jun 03 1991 08:15.\n"
-                      b"A boot now (mon jun 03 08:15) would not run it: Not Tuesday.\n"
+            "root": ((meaning + b"The last counted run: mon jun 03 1991 08:15.\n" + shell +
+                      b"A boot now (mon jun 03 1991 08:15 UTC) would not run it: Not Tuesday.\n"
                       b"The next boot that would run it: the first at or after tue jun 04 1991 "
-                      b"00:00.\n", 0),
+                      b"00:00 UTC, in 15 h 45 min.\n", 0),
                      b"would end with 1: booted earlier today at 08:15.\n"
                      b"The next boot that would run it: the first at or after tue jun 04 1991 "
-                     b"00:00.\n"),
-            "another user": ((meaning + cannot_lock, 255), cannot_lock),
+                     b"00:00 UTC, in 15 h 45 min.\n"),
+            "another user": ((meaning + whose + cannot_lock, 255), cannot_lock),
         }
         for user in ("root", "another user"):
             with self.subTest(user):

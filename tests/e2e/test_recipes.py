@@ -2,6 +2,7 @@
 paths moved into a temporary directory."""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -199,10 +200,29 @@ class SetUpAsInstalled(Recipe):
                     self.assertTrue(any("--check" in line for line in lines), lines)
                     script = "\n".join(line.replace("/usr/local/", root + "/usr/local/")
                                        for line in lines)
-                    run = subprocess.run(
-                        ["sh", "-ec", script], timeout=60, capture_output=True, check=False,
-                        env=self.environment(FRIDAY_0800, PATH=os.path.join(root, installed) +
-                                             ":/usr/bin:/bin"))
+                    programs = sorted(set(re.findall(r"/usr/local/sbin/\S+", "\n".join(lines))))
+
+                    def set_up(script=script):
+                        return subprocess.run(
+                            ["sh", "-ec", script], timeout=60, capture_output=True, check=False,
+                            env=self.environment(FRIDAY_0800, PATH=os.path.join(root, installed) +
+                                                 ":/usr/bin:/bin"))
+                    if programs:
+                        # Before the jobs' own programs are there, the check says so.
+                        run = set_up()
+                        self.assertEqual(run.returncode, 255, run.stdout + run.stderr)
+                        self.assertIn(b"is not there (the shell would end with 127", run.stdout)
+                        for program in programs:
+                            path = root + program
+                            os.makedirs(os.path.dirname(path), exist_ok=True)
+                            with open(path, "w") as f:
+                                f.write("#!/bin/sh\n")
+                            os.chmod(path, 0o755)
+                        # The links are made: the checks once more.
+                        run = set_up("\n".join(line for line in script.splitlines()
+                                               if "--check" in line))
+                    else:
+                        run = set_up()
                     self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                     self.assertIn(b"A boot now", run.stdout)
                     made = [os.path.join(root, "usr/local/bin", n)

@@ -70,66 +70,80 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
        15,
        kFriday,
        "Runs \"scan /home\" on Mondays, on the first boot of the day, but not after 09:00 and "
-       "before 14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot now (mon jun 03 "
-       "08:15) would run it.\n"},
+       "before 14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot would start "
+       "/usr/bin/scan.\nA boot now (mon jun 03 1991 08:15) would run it.\n"},
       {{"MON", "1", "/N0900-1400", "scan"},
        10,
        20,
        kFriday,
        "Runs \"scan\" on Mondays, on the first boot of the day, but not after 09:00 and before "
-       "14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot now (mon jun 03 10:20) would "
-       "not run it: inside the hours it must not run.\nThe next boot that would run it: the "
-       "first at or after mon jun 03 1991 14:00.\n"},
+       "14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot would start "
+       "/usr/bin/scan.\nA boot now (mon jun 03 1991 10:20) would not run it: inside the hours it "
+       "must not run.\nThe next boot that would run it: the first at or after mon jun 03 1991 "
+       "14:00, in 3 h 40 min.\n"},
       {{"tue", "0", "/none", "x"},
        8,
        15,
        kFriday,
        "Runs \"x\" on Tuesdays, at every boot, at any hour.\nThe last counted run: fri may 31 "
-       "1991 17:02.\nA boot now (mon jun 03 08:15) would not run it: Not Tuesday.\nThe next "
-       "boot that would run it: the first at or after tue jun 04 1991 00:00.\n"},
+       "1991 17:02.\nA boot would start /usr/bin/x.\nA boot now (mon jun 03 1991 08:15) would "
+       "not run it: Not Tuesday.\nThe next boot that would run it: the first at or after tue "
+       "jun 04 1991 00:00, in 15 h 45 min.\n"},
       {{"all", "1", "/n0000-0630", "x"},
        10,
        20,
        kToday,
        "Runs \"x\" every day, on the first boot of the day, but not after 00:00 and before "
-       "06:30.\nThe last counted run: mon jun 03 1991 08:15.\nA boot now (mon jun 03 10:20) "
-       "would not run it: booted earlier today at 08:15.\nThe next boot that would run it: the "
-       "first at or after tue jun 04 1991 00:00.\n"},
+       "06:30.\nThe last counted run: mon jun 03 1991 08:15.\nA boot would start /usr/bin/x.\nA "
+       "boot now (mon jun 03 1991 10:20) would not run it: booted earlier today at 08:15.\nThe "
+       "next boot that would run it: the first at or after tue jun 04 1991 00:00, in 13 h 40 "
+       "min.\n"},
       {{"any", "0", "/n2200-0700"},
        23,
        0,
        nullptr,
        "Is a condition (no command is given) every day, at every boot, but not after 22:00 and "
        "before 07:00, across midnight.\nIt ends with 0 when the job is due and with 1 when it "
-       "is not.\nNo run is counted yet.\nA boot now (mon jun 03 23:00) would end with 1: inside "
-       "the hours it must not run.\nThe next boot that would run it: the first at or after tue "
-       "jun 04 1991 07:00.\n"},
+       "is not.\nNo run is counted yet.\nA boot now (mon jun 03 1991 23:00) would end with 1: "
+       "inside the hours it must not run.\nThe next boot that would run it: the first at or "
+       "after tue jun 04 1991 07:00, in 8 h.\n"},
       {{"mon", "0", "/none"},
        8,
        15,
        "day\n00\nmot\n00\n00\n1991\n",
        "Is a condition (no command is given) on Mondays, at every boot, at any hour.\nIt ends "
        "with 0 when the job is due and with 1 when it is not.\nNo run is counted yet.\nA boot "
-       "now (mon jun 03 08:15) would end with 0: it is due.\n"},
+       "now (mon jun 03 1991 08:15) would end with 0: it is due.\n"},
       {{"all", "0", "/n1200-1200", "x"},
        12,
        30,
        nullptr,
        "Runs \"x\" every day, at every boot, at any hour (the range is empty).\nNo run is "
-       "counted yet.\nA boot now (mon jun 03 12:30) would run it.\n"},
+       "counted yet.\nA boot would start /usr/bin/x.\nA boot now (mon jun 03 1991 12:30) would "
+       "run it.\n"},
       {{"mon", "v", "/none"},
        8,
        15,
        kFriday,
        "Prints the version on Mondays and runs nothing.\nThe last counted run: fri may 31 1991 "
-       "17:02.\nA boot now (mon jun 03 08:15) would print the version and run nothing.\n"},
-      // Anybody's bytes in a record reach the terminal made visible.
+       "17:02.\nA boot now (mon jun 03 1991 08:15) would print the version and run nothing.\n"},
+      // Anybody's bytes in a record reach the terminal made visible, and
+      // what is no date counts as no run.
       {{"all", "0", "/none", "x"},
        8,
        15,
        "mon\n03\njun\n\x1b]0;x\x07\n\x1b[2J\x7f\x9b\n1991\n",
-       "Runs \"x\" every day, at every boot, at any hour.\nThe last counted run: mon jun 03 1991 "
-       "\\x1b]0;x\\x07:\\x1b[2J\\x7f\\x9b.\nA boot now (mon jun 03 08:15) would run it.\n"},
+       "Runs \"x\" every day, at every boot, at any hour.\nThe record /opt/boot/WEEKRUN.DAT holds "
+       "no date (mon 03 jun \\x1b]0;x\\x07 \\x1b[2J\\x7f\\x9b 1991): a boot counts it as no "
+       "run.\nA boot would start /usr/bin/x.\nA boot now (mon jun 03 1991 08:15) would run "
+       "it.\n"},
+      {{"all", "1", "/none", "x"},
+       8,
+       15,
+       "garbage\nzz\n",
+       "Runs \"x\" every day, on the first boot of the day, at any hour.\nThe record "
+       "/opt/boot/WEEKRUN.DAT holds no date (garbage zz): a boot counts it as no run.\nA "
+       "boot would start /usr/bin/x.\nA boot now (mon jun 03 1991 08:15) would run it.\n"},
   };
   for (const auto& c : cases) {
     Checked checked;
@@ -177,8 +191,8 @@ TEST(CheckLine, AClockBefore1991IsAReasonSaidPlainly) {
   const int status = run(checked.platform, {{kOwnPath, "--check", "all", "0", "/none", "x"}, {}});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(checked.platform.output,
-            "Runs \"x\" every day, at every boot, at any hour.\nA boot now (mon jun 04 08:15) "
-            "would not run it: the computer's clock has an incorrect year, before 1991.\n");
+            "Runs \"x\" every day, at every boot, at any hour.\nA boot now (mon jun 04 1990 "
+            "08:15) would not run it: the computer's clock has an incorrect year, before 1991.\n");
 }
 
 // What lies where a boot looks, one thing each, as the tests below combine
@@ -248,6 +262,24 @@ std::string reason_in(const std::string& output) {
   return output.substr(start, end + 7 - start);
 }
 
+// The minute a check's next-run line names: "... at or after mon jun 03 1991 14:00".
+std::optional<LocalTime> named_next_run(const std::string& output) {
+  constexpr char kLead[] = "the first at or after ";
+  const std::size_t at = output.find(kLead);
+  if (at == std::string::npos) return std::nullopt;
+  const std::string when = output.substr(at + sizeof kLead - 1, 21);
+  constexpr std::string_view kDays = "sunmontuewedthufrisat";
+  constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
+  LocalTime t;
+  t.weekday = static_cast<int>(kDays.find(when.substr(0, 3)) / 3);
+  t.month = static_cast<int>(kMonths.find(when.substr(4, 3)) / 3) + 1;
+  t.day = std::stoi(when.substr(8, 2));
+  t.year = std::stoi(when.substr(11, 4));
+  t.hour = std::stoi(when.substr(16, 2));
+  t.minute = std::stoi(when.substr(19, 2));
+  return t;
+}
+
 TEST(CheckLine, PredictsWhatABootInTheSameStateThenDoes) {
   const struct {
     std::vector<std::string> line;
@@ -289,14 +321,27 @@ TEST(CheckLine, PredictsWhatABootInTheSameStateThenDoes) {
             words.erase(words.begin() + 1);
             const int boot_status = run(booted, {words, std::nullopt});
             const bool failed = boot_status == 255;
-            EXPECT_EQ(check_status, failed ? 255 : 0) << state << "\n" << checked.output;
             EXPECT_EQ(checked.output.find(" would run it.") != std::string::npos,
                       !booted.commands.empty())
                 << state << "\n"
                 << checked.output;
             if (failed) {
+              EXPECT_EQ(check_status, 255) << state << "\n" << checked.output;
               EXPECT_EQ(reason_in(checked.output), reason_in(booted.output)) << state;
+              continue;
             }
+            // The next boot it names, after this one, fails where it says so.
+            bool next_failed = false;
+            if (const std::optional<LocalTime> next = named_next_run(checked.output)) {
+              booted.clock = *next;
+              booted.output.clear();
+              next_failed = run(booted, {words, std::nullopt}) == 255;
+              EXPECT_EQ(reason_in(checked.output),
+                        next_failed ? reason_in(booted.output) : "(none)")
+                  << state << "\n"
+                  << checked.output;
+            }
+            EXPECT_EQ(check_status, next_failed ? 255 : 0) << state << "\n" << checked.output;
           }
         }
       }
@@ -353,7 +398,7 @@ TEST(CheckLine, ANextRunItNamesRunsAndTheMinuteBeforeDoesNot) {
       before = {c.next.year, c.next.month, c.next.day - 1, 23, 59, 0, (c.next.weekday + 6) % 7};
     }
     const std::string next_line =
-        std::string("The next boot that would run it: the first at or after ") + c.said + ".\n";
+        std::string("The next boot that would run it: the first at or after ") + c.said + ", in ";
     EXPECT_NE(checked.output.find(next_line), std::string::npos) << checked.output;
     EXPECT_EQ(boot_at(c.next), 1u) << next_line;
     EXPECT_EQ(boot_at(before), 0u) << next_line;
@@ -390,9 +435,122 @@ TEST(CheckLine, ADataFileThatCannotBeReadIsSaidAndNothingElseHappens) {
   check(checked, {"all", "0", "/none", "x"}, 8, 15, kFriday);
   EXPECT_EQ(checked.status, 255);
   EXPECT_EQ(checked.output,
-            "Runs \"x\" every day, at every boot, at any hour.\nA boot now (mon jun 03 08:15) "
-            "would fail: Cannot read the data file /opt/boot/WEEKRUN.DAT: Permission denied.  "
-            "Program WEEKRUN halted.\n");
+            "Runs \"x\" every day, at every boot, at any hour.\nA boot now (mon jun 03 1991 "
+            "08:15) would fail: Cannot read the data file /opt/boot/WEEKRUN.DAT: Permission "
+            "denied.  Program WEEKRUN halted.\n");
+}
+
+// A normal account checks root's job: the answer is its own, and the
+// record it may read is shown all the same.
+TEST(CheckLine, SaysWhoseAnswerItIsWhereAnotherAccountOwnsTheJobsFiles) {
+  const struct {
+    const char* name;
+    void (*set_up)(FakePlatform&);
+    bool whose;  // the line that the answer is this account's
+  } cases[] = {{"root's record and lock, checked by root", [](FakePlatform&) {}, false},
+               {"root's record and lock, checked by a user",
+                [](FakePlatform& p) {
+                  p.user_id = 1000;
+                  p.unchangeable["/opt/boot"] = "Permission denied";
+                },
+                true},
+               {"the user's own",
+                [](FakePlatform& p) {
+                  p.user_id = 1000;
+                  p.file_owners[kDataFile] = 1000;
+                  p.file_owners[kLockFile] = 1000;
+                },
+                false}};
+  for (const auto& c : cases) {
+    Checked checked;
+    checked.platform.files[kLockFile] = "";
+    checked.platform.permissions[kLockFile] = 0600;
+    checked.platform.unopenable[kLockFile] = "Permission denied";
+    c.set_up(checked.platform);
+    if (checked.platform.user_id == 0 || checked.platform.file_owners[kLockFile] != 0) {
+      checked.platform.unopenable.clear();
+    }
+    check(checked, {"mon", "1", "/n0900-1400", "scan"}, 8, 15, kFriday);
+    const std::string& said = checked.output;
+    EXPECT_EQ(said.find("This answers for a boot as this account, which does not own the job's "
+                        "files; --check as root (with sudo) answers for a boot as root.\n") !=
+                  std::string::npos,
+              c.whose)
+        << c.name << "\n"
+        << said;
+    EXPECT_NE(said.find("The last counted run: fri may 31 1991 17:02.\n"), std::string::npos)
+        << c.name << "\n"
+        << said;
+    EXPECT_EQ(checked.status, c.whose ? 255 : 0) << c.name << "\n" << said;
+  }
+}
+
+TEST(CheckLine, SaysWhichProgramABootWouldStartAndFailsWhereNoneIsThere) {
+  const struct {
+    const char* command;
+    const char* said;  // the program's line, or the boot's failure
+    int status;
+  } cases[] = {
+      {"scan /home", "A boot would start /usr/bin/scan.\n", 0},
+      {"/usr/local/sbin/clean-tmp",
+       "A boot now (mon jun 03 1991 08:15) would fail: the command's program "
+       "/usr/local/sbin/clean-tmp is not there (the shell would end with 127, and the day would "
+       "be counted).\n",
+       255},
+      {"missing-job --now",
+       "A boot now (mon jun 03 1991 08:15) would fail: the command's program missing-job is not "
+       "there (the shell would end with 127, and the day would be counted).\n",
+       255},
+      {"cd /tmp && missing-job",
+       "The shell runs the command line itself (a builtin or shell syntax): its program is not "
+       "judged.\n",
+       0},
+      {"FLAG=1 missing-job",
+       "The shell runs the command line itself (a builtin or shell syntax): its program is not "
+       "judged.\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    Checked checked;
+    checked.platform.missing_programs = {"/usr/local/sbin/clean-tmp", "missing-job"};
+    check(checked, {"all", "0", "/none", c.command}, 8, 15, kFriday);
+    EXPECT_NE(checked.output.find(c.said), std::string::npos) << c.command << "\n"
+                                                              << checked.output;
+    EXPECT_EQ(checked.status, c.status) << c.command;
+  }
+  // Not due now: the boot that next runs it would meet the same.
+  Checked later;
+  later.platform.missing_programs = {"missing-job"};
+  check(later, {"tue", "0", "/none", "missing-job"}, 8, 15, kFriday);
+  EXPECT_EQ(later.status, 255);
+  EXPECT_NE(later.output.find("That boot would fail: the command's program missing-job is not "
+                              "there (the shell would end with 127, and the day would be "
+                              "counted).\n"),
+            std::string::npos)
+      << later.output;
+}
+
+// Clocks go from 02:00 to 03:00: no boot comes at 02:30, the first at 03:00.
+TEST(CheckLine, TheNextRunIsAMinuteTheClockHas) {
+  Checked checked;
+  checked.platform.zone = "CET";
+  checked.platform.utc_offset = 60;
+  checked.platform.zone_change = LocalTime{2027, 3, 28, 2, 0, 0, 0};
+  checked.platform.later_zone = "CEST";
+  checked.platform.later_offset = 120;
+  for (int minute = 0; minute < 60; ++minute) {
+    checked.platform.skipped_minutes.push_back({2027, 3, 28, 2, minute, 0, 0});
+  }
+  checked.platform.files[kOwnPath] = "";
+  checked.platform.files[kDataFile] = kFriday;
+  checked.platform.clock = {2027, 3, 28, 1, 30, 0, 0};
+  EXPECT_EQ(run(checked.platform, {{kOwnPath, "--check", "sun", "1", "/n0100-0230", "x"}, {}}), 0);
+  EXPECT_NE(checked.platform.output.find(
+                "A boot now (sun mar 28 2027 01:30 CET) would not run it: inside the hours it "
+                "must not run.\nThe next boot that would run it: the first at or after sun mar 28 "
+                "2027 03:00 CEST, in 30 min.\n"),
+            std::string::npos)
+      << checked.platform.output;
 }
 
 TEST(Help, SaysHowToUseTodaysProgramAndTouchesNothing) {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/text.h"
@@ -273,16 +275,66 @@ class FakePlatform : public Platform {
     return fault("sync-directory", directory);
   }
 
+  // As the calls below would meet it, from the same fields.
   Status may_access(const std::string& path, Access access) override {
-    if (access == Access::change_permissions) return permissions_changeable(path);
-    const auto& refusing = access == Access::read ? unopenable : unchangeable;
-    if (auto bad = refusing.find(path); bad != refusing.end()) return Status::failed(bad->second);
     const auto other = others.find(path);
     const bool directory = directories.count(path) || is_implied_directory(path) ||
                            (other != others.end() && other->second == FileInfo::Kind::directory);
-    if (access == Access::change_entries && !directory) {
-      return Status::missing("No such file or directory");
+    switch (access) {
+      case Access::read:
+        if (auto bad = unopenable.find(path); bad != unopenable.end()) {
+          return Status::failed(bad->second);
+        }
+        return Status::ok();
+      case Access::create:
+        if (Status s = fault("create", path); !s.is_ok()) return s;
+        return changeable(path);
+      case Access::remove:
+        if (Status s = fault("remove", path); !s.is_ok()) return s;
+        if (directory) return Status::failed("Is a directory");
+        return changeable(path);
+      case Access::rename_onto:
+        if (Status s = fault("rename", path); !s.is_ok()) return s;
+        if (Status s = changeable(path); !s.is_ok()) return s;
+        if (auto bad = unwritable.find(path); bad != unwritable.end()) {
+          return Status::failed(bad->second);
+        }
+        if (directory || other != others.end()) return Status::failed("Is a directory");
+        return Status::ok();
+      case Access::change_permissions:
+        return permissions_changeable(path);
     }
+    return Status::ok();
+  }
+
+  // Minutes a change of the clock skips, and the zone every minute is in:
+  // from `zone_change` on (a minute of the skipped ones), `later_zone`.
+  std::vector<LocalTime> skipped_minutes;
+  std::string zone;
+  int utc_offset = 0;
+  std::optional<LocalTime> zone_change;
+  std::string later_zone;
+  int later_offset = 0;
+  ClockPlace place_on_clock(const LocalTime& t) override {
+    const auto order = [](const LocalTime& x) {
+      return std::make_tuple(x.year, x.month, x.day, x.hour, x.minute);
+    };
+    const bool later = zone_change && order(t) >= order(*zone_change);
+    ClockPlace place;
+    place.zone = later ? later_zone : zone;
+    place.utc_offset = later ? later_offset : utc_offset;
+    for (const LocalTime& s : skipped_minutes) {
+      if (order(s) == order(t)) place.exists = false;
+    }
+    return place;
+  }
+
+  // Every program is in /usr/bin but these.
+  std::set<std::string> missing_programs;
+  Status find_program(const std::string& name, std::string& found) override {
+    found.clear();
+    if (missing_programs.count(name)) return Status::missing("No such file or directory");
+    found = name.find('/') != std::string::npos ? name : "/usr/bin/" + name;
     return Status::ok();
   }
 

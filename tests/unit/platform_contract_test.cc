@@ -303,20 +303,52 @@ TEST_P(PlatformContract, AFileThatCannotBeReadIsNoMissingFile) {
 TEST_P(PlatformContract, AskingForAccessAgreesWithDoingAndChangesNothing) {
   world().make_directory("jobs");
   const std::string jobs = world().path("jobs");
-  EXPECT_TRUE(platform().may_access(jobs, Access::change_entries).is_ok());
-  world().write("record", "fri\n");
-  EXPECT_TRUE(platform().may_access(world().path("record"), Access::read).is_ok());
-  FileInfo info;
-  ASSERT_TRUE(platform().inspect(world().path("record"), info).is_ok());
-  EXPECT_EQ(info.kind, Kind::regular);
-  ASSERT_TRUE(platform().inspect(jobs + "/x", info).is_ok());
-  EXPECT_EQ(info.kind, Kind::missing) << "asking made nothing";
+  world().write("jobs/record", "fri\n");
+  world().write("jobs/new", "sat\n");
+  world().make_directory("jobs/inner");
+  const auto kind_of = [&](const std::string& path) {
+    FileInfo info;
+    EXPECT_TRUE(platform().inspect(path, info).is_ok()) << path;
+    return info.kind;
+  };
   std::unique_ptr<WritableFile> file;
-  EXPECT_TRUE(platform().create_file(jobs + "/x", {}, file).is_ok());
-  file.reset();
-
-  if (world().is_posix()) {
-    EXPECT_FALSE(platform().may_access(world().path("nowhere"), Access::change_entries).is_ok());
+  const struct {
+    const char* what;
+    std::string path;
+    Access access;
+    bool allowed;  // where the world can tell: a missing directory, a directory to remove
+    std::function<Status()> doing;
+  } cases[] = {{"read a file", jobs + "/record", Access::read, true,
+                [&] {
+                  std::string content;
+                  return platform().read_file(jobs + "/record", 64, content);
+                }},
+               {"make a file", jobs + "/x", Access::create, true,
+                [&] { return platform().create_file(jobs + "/x", {}, file); }},
+               {"rename onto a file", jobs + "/record", Access::rename_onto, true,
+                [&] { return platform().rename_file(jobs + "/new", jobs + "/record"); }},
+               {"remove a file", jobs + "/record", Access::remove, true,
+                [&] { return platform().remove_file(jobs + "/record"); }},
+               {"remove a directory", jobs + "/inner", Access::remove, false,
+                [&] { return platform().remove_file(jobs + "/inner"); }},
+               {"change a file's mode", jobs + "/x", Access::change_permissions, true, [&] {
+                  std::unique_ptr<LockFile> lock;
+                  const Status opened = platform().open_lock(jobs + "/x", lock);
+                  return opened.is_ok() ? lock->make_private() : opened;
+                }}};
+  for (const auto& c : cases) {
+    const Kind before = kind_of(c.path);
+    const Status asked = platform().may_access(c.path, c.access);
+    EXPECT_EQ(kind_of(c.path), before) << c.what << ": asking changed nothing";
+    const bool tells = world().is_posix() || c.allowed;
+    if (tells) {
+      EXPECT_EQ(asked.is_ok(), c.allowed) << c.what << ": " << asked.reason();
+    }
+    const Status done = c.doing();
+    file.reset();
+    if (tells) {
+      EXPECT_EQ(done.is_ok(), asked.is_ok()) << c.what << ": " << done.reason();
+    }
   }
 }
 

@@ -1,0 +1,153 @@
+"""--check as an administrator meets it: each answer is what the boot it
+names then does, in states a plain look cannot judge (the next run's save,
+another account's job, a missing program, a change to summer time, a record
+that is no date, chattr flags, a full file system), and it touches nothing,
+the record's access time included."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
+from hostile import MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, state
+
+
+def chattr(flag, path):
+    """Sets a chattr flag; False where the file system keeps none."""
+    return subprocess.run(["chattr", flag, path], capture_output=True,
+                          check=False).returncode == 0
+
+
+class Check(Hostile):
+    def check(self, line, clock=MONDAY, **kwargs):
+        out, status = self.run_at(self.program, ["--check", *line], clock, **kwargs)
+        return out.decode(), status
+
+    def boot(self, line, clock=MONDAY, **kwargs):
+        return self.run_at(self.program, line, clock, **kwargs)
+
+    def test_a_next_run_whose_save_would_fail_is_a_failure_now(self):
+        """An account that may read its job's files but not write the
+        directory: the boot now writes nothing, the next one cannot save."""
+        for name in ("weekrun.DAT", "weekrun.DAT.lock"):
+            self.write(name, FRIDAY if name.endswith("DAT") else b"")
+            os.chown(self.path(name), OTHER_USER, OTHER_USER)
+            os.chmod(self.path(name), 0o600)
+        os.chmod(self.dir, 0o755)
+        self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+        line = ["all", "0", "/n2200-0700", "true"]
+        before = state(self.dir)
+        out, status = self.check(line, "1991-06-03 23:59:00", env={"LD_PRELOAD": ""})
+        self.assertEqual(status, 255, out)
+        self.assertIn("A boot now (mon jun 03 1991 23:59 UTC) would not run it: inside the hours "
+                      "it must not run.\nThe next boot that would run it: the first at or after "
+                      "tue jun 04 1991 07:00 UTC, in 7 h 1 min.\nThat boot would fail: Cannot "
+                      "write the data file " + self.data + ": " + self.data +
+                      ".tmp: Permission denied.  Program WEEKRUN halted.\n", out)
+        self.assertEqual(state(self.dir), before)
+        out, status = self.boot(line, "1991-06-04 07:00:00", env={"LD_PRELOAD": ""})
+        self.assertEqual(status, 255, out)
+
+    def test_a_missing_program_fails_and_a_shell_line_is_not_judged(self):
+        missing = self.path("sbin/clean-tmp")
+        out, status = self.check(["all", "1", "/none", missing])
+        self.assertEqual(status, 255, out)
+        self.assertTrue(out.endswith(
+            "A boot now (mon jun 03 1991 08:15 UTC) would fail: the command's program " + missing +
+            " is not there (the shell would end with 127, and the day would be counted).\n"), out)
+        # What the check foresaw: the shell's 127, and the day counted.
+        _, status = self.boot(["all", "1", "/none", missing], command_may_complain=True)
+        self.assertEqual(status, 127)
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+        os.makedirs(self.path("sbin"))
+        with open(missing, "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(missing, 0o755)
+        out, status = self.check(["all", "0", "/none", missing])
+        self.assertEqual(status, 0, out)
+        self.assertIn("A boot would start " + missing + ".\n", out)
+        out, status = self.check(["all", "0", "/none", "test", "-x", missing, "&&", missing])
+        self.assertEqual(status, 0, out)
+        self.assertIn("The shell runs the command line itself (a builtin or shell syntax): its "
+                      "program is not judged.\n", out)
+
+    def test_the_next_run_across_a_change_to_summer_time_is_a_minute_that_comes(self):
+        if not os.path.exists("/usr/share/zoneinfo/Europe/Berlin"):
+            self.skipTest("no time zone data for Europe/Berlin (tzdata)")
+        self.write("weekrun.DAT", FRIDAY)
+        out, status = self.check(["sun", "1", "/n0100-0230", "true"], "2027-03-28 01:30:00",
+                                 env={"TZ": "Europe/Berlin"})
+        self.assertEqual(status, 0, out)
+        self.assertIn("A boot now (sun mar 28 2027 01:30 CET) would not run it: inside the hours "
+                      "it must not run.\nThe next boot that would run it: the first at or after "
+                      "sun mar 28 2027 03:00 CEST, in 30 min.\n", out)
+
+    def test_a_record_that_is_no_date_is_named_so(self):
+        self.write("weekrun.DAT", b"garbage\x1b[31m\nzz\n")
+        out, status = self.check(["all", "1", "/none", "true"])
+        self.assertEqual(status, 0, out)
+        self.assertIn("The record " + self.data + " holds no date (garbage\\x1b[31m zz): a boot "
+                      "counts it as no run.\n", out)
+        out, status = self.boot(["all", "1", "/none", *self.command()])
+        self.assertEqual((status, self.launches()), (0, 1), out)
+
+    def test_flags_the_kernel_keeps_are_judged_as_the_boot_meets_them(self):
+        self.write("weekrun.DAT", FRIDAY)
+        self.write("weekrun.DAT.lock", b"")
+        os.chmod(self.path("weekrun.DAT.lock"), 0o644)
+        if not chattr("+i", self.data):
+            self.skipTest("this file system keeps no chattr flags")
+        chattr("-i", self.data)
+        cases = (("+i", "weekrun.DAT", "write"), ("+a", "weekrun.DAT", "write"),
+                 ("+i", "weekrun.DAT.lock", "lock"), ("+a", ".", "write"))
+        for flag, name, step in cases:
+            with self.subTest(flag=flag, name=name):
+                os.chmod(self.path("weekrun.DAT.lock"), 0o644)  # as made by hand
+                self.assertTrue(chattr(flag, self.path(name)))
+                try:
+                    out, status = self.check(["all", "0", "/none", "true"])
+                    booted, boot_status = self.boot(["all", "0", "/none", "true"])
+                finally:
+                    chattr(flag.replace("+", "-"), self.path(name))
+                self.assertEqual((status, boot_status), (255, 255), out)
+                # The reason the boot then gives, word for word.
+                reason = booted.decode().strip().splitlines()[-1].strip()
+                self.assertTrue(reason.startswith(f"Cannot {step} the data file {self.data}: "),
+                                booted)
+                self.assertIn("Operation not permitted", reason)
+                self.assertTrue(out.endswith(" would fail: " + reason + "\n"), out)
+                for leftover in os.listdir(self.dir):
+                    if ".tmp" in leftover:
+                        os.unlink(self.path(leftover))
+
+    def test_a_full_file_system_is_a_failure_now(self):
+        """The job's name is a link on a small tmpfs with no block left."""
+        script = ('mount -t tmpfs -o size=256k weekrun "$0" && ln -s "$1" "$0/job" && '
+                  '(cat /dev/zero > "$0/fill" 2>/dev/null; true) && '
+                  f'{" ".join(LAUNCHER)} "$0/job" --check all 0 /none true; echo "status $?"; '
+                  f'{" ".join(LAUNCHER)} "$0/job" all 0 /none true; echo "status $?"')
+        full = self.path("full")
+        os.mkdir(full)
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
+        run = subprocess.run(["unshare", "-m", "sh", "-c", script, full, self.program], env=env,
+                             capture_output=True, timeout=60, check=False)
+        if b"status" not in run.stdout:
+            self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
+        checked, booted = run.stdout.split(b"status ")[:2]
+        self.assertTrue(checked.endswith(b"No space left on device.  Program WEEKRUN halted.\n"),
+                        run.stdout)
+        self.assertTrue(run.stdout.endswith(b"status 255\n"), run.stdout)
+        self.assertTrue(booted.startswith(b"255\n"), run.stdout)
+
+    def test_the_record_is_read_without_moving_its_access_time(self):
+        self.write("weekrun.DAT", FRIDAY)
+        os.utime(self.data, (1_000_000, 2_000_000))  # older than its change: relatime would move it
+        out, status = self.check(["all", "1", "/none", "true"])
+        self.assertEqual(status, 0, out)
+        self.assertEqual(os.stat(self.data).st_atime, 1_000_000)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
