@@ -18,8 +18,8 @@ allowed() {
 }
 status=0
 for folder in common conditions dos platform record launch driver; do
-  for file in "$folder"/*; do
-    case $file in *.h | *.cc) ;; *) continue ;; esac
+  # Its subfolders (platform/linux/) are of its layer.
+  for file in $(find "$folder" -name '*.h' -o -name '*.cc' | sort); do
     # Every quoted include names its folder first.
     for used in $(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^/"]*\)/.*|\1|p' "$file"); do
       case " $(allowed "$folder") " in
