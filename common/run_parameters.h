@@ -7,6 +7,10 @@
 
 namespace weekrun {
 
+// A line needs the day, the number and the not-time switch; the command
+// may be left out.
+constexpr std::size_t kParametersNeeded = 3;
+
 // The user's parameters, cut and lower-cased; nothing is judged here.
 struct RunParameters {
   std::string day;                  // 3 characters at most

@@ -6,7 +6,9 @@
 namespace weekrun {
 
 // The exit statuses of a run that does not launch. A service manager counts
-// 1 as "not due" (a skip) and anything else as a failure.
+// 1 as "not due" (a skip) and anything else as a failure. An inquiry
+// (--check, --version, --help) that works ends with kExitWorks.
+constexpr int kExitWorks = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitFailed = 255;
 
@@ -16,16 +18,13 @@ class [[nodiscard]] Verdict {
  public:
   enum class Outcome {
     go_on,
-    not_due,     // wrong day, booted earlier: status 1
-    restricted,  // inside the not-time range: status 1, and nothing is written
-    rejected,    // a parameter, the clock's year, the usage, the version: status 1
-    failed,      // WEEKRUN could not do its own work: status 255
+    stopped,  // the command is not due now: not the day, booted earlier, inside the
+              // range, the clock's year, the version query; status 1
+    failed,   // a mistyped line, or WEEKRUN could not do its own work: status 255
   };
 
   static Verdict go_on(std::string notice = {}) { return {Outcome::go_on, std::move(notice)}; }
-  static Verdict not_due(std::string text) { return {Outcome::not_due, std::move(text)}; }
-  static Verdict restricted(std::string text) { return {Outcome::restricted, std::move(text)}; }
-  static Verdict rejected(std::string text) { return {Outcome::rejected, std::move(text)}; }
+  static Verdict stopped(std::string text) { return {Outcome::stopped, std::move(text)}; }
   static Verdict failed(std::string text) { return {Outcome::failed, std::move(text)}; }
 
   bool goes_on() const { return outcome_ == Outcome::go_on; }

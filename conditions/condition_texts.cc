@@ -11,15 +11,15 @@ Verdict verdict_of(const Decision& decision) {
     case Decision::Rule::run:
       return Verdict::go_on();
     case Decision::Rule::wrong_day:
-      return Verdict::not_due("\nNot " + std::string(decision.weekday) +
+      return Verdict::stopped("\nNot " + std::string(decision.weekday) +
                               ", continue normal boot\n\n");
     case Decision::Rule::version:
-      return Verdict::rejected("\n\n    This is version " WEEKRUN_VERSION
-                               " of WEEKRUN\n\n    Dated 18 June 1991\n");
+      return Verdict::stopped("\n\n    This is version " WEEKRUN_VERSION
+                              " of WEEKRUN\n\n    Dated 18 June 1991\n");
     case Decision::Rule::booted_earlier:
-      return Verdict::not_due("\n\n System booted earlier today.  Boot continuing\n\n");
+      return Verdict::stopped("\n\n System booted earlier today.  Boot continuing\n\n");
     case Decision::Rule::inside_range:
-      return Verdict::restricted("\n\n In restricted time range.  Continue normal boot.\n");
+      return Verdict::stopped("\n\n In restricted time range.  Continue normal boot.\n");
   }
   return Verdict::go_on();
 }

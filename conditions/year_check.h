@@ -5,7 +5,9 @@
 
 namespace weekrun {
 
-// A year before 1991 means the clock was never set.
+// A year before this one means the clock was never set.
+constexpr int kFirstYear = 1991;
+
 Verdict check_year(const ClockSnapshot& snapshot);
 
 }  // namespace weekrun

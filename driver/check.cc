@@ -20,8 +20,6 @@
 namespace weekrun {
 namespace {
 
-constexpr int kExitWorks = 0;
-
 // A record's fields are anybody's bytes: none may steer the terminal.
 std::string visible(const std::string& text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -198,7 +196,7 @@ std::optional<std::string> missing_program(Platform& platform, const std::string
 
 int check_line(Platform& platform, const Invocation& invocation) {
   const std::vector<std::string>& arguments = invocation.arguments;
-  if (arguments.size() < 5) {  // the program, --check, and three parameters
+  if (arguments.size() < 2 + kParametersNeeded) {  // the program and --check first
     print_usage(platform);
     return kExitStopped;
   }
@@ -227,8 +225,8 @@ int check_line(Platform& platform, const Invocation& invocation) {
   const std::string boot_now = "A boot now (" + when(now, here) + ")";
   if (!check_year(snapshot).goes_on()) {
     platform.print(boot_now +
-                   " would not run it: the computer's clock has an incorrect year, before "
-                   "1991.\n");
+                   " would not run it: the computer's clock has an incorrect year, before " +
+                   std::to_string(kFirstYear) + ".\n");
     return kExitWorks;
   }
   // The boot's own steps, on a platform that writes nothing.
@@ -312,7 +310,7 @@ bool answers_inquiry(Platform& platform, const Invocation& invocation, int& stat
 
 int print_version(Platform& platform) {
   platform.print("WEEKRUN version " WEEKRUN_VERSION "\n");
-  return 0;
+  return kExitWorks;
 }
 
 int print_help(Platform& platform) {
@@ -341,7 +339,7 @@ int print_help(Platform& platform) {
       ".DAT (weekrun.DAT); a link under another name keeps a data file of its own.\n"
       "More: man weekrun (README-windows.txt on Windows); the examples are in\n"
       "/usr/share/doc/weekrun/examples with the package, examples/ in the source.\n");
-  return 0;
+  return kExitWorks;
 }
 
 }  // namespace weekrun

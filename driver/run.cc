@@ -42,7 +42,7 @@ int run(Platform& platform, const Invocation& invocation) {
   print_banner(platform);
   // A line that is mistyped can never run its command: a failure, and no
   // boot counted.
-  if (arguments.size() < 4) {
+  if (arguments.size() < 1 + kParametersNeeded) {  // the program first
     print_usage(platform);
     return kExitFailed;
   }

@@ -13,8 +13,7 @@ bool is_dos_program_name(std::string_view path) {
 }
 
 bool is_whole_dos_tail(const unsigned char* tail) {
-  constexpr unsigned kLongest = 126;
-  return tail[0] <= kLongest && tail[1 + tail[0]] == '\r';
+  return tail[0] <= kLongestDosTail && tail[1 + tail[0]] == '\r';
 }
 
 }  // namespace weekrun

@@ -9,6 +9,9 @@ namespace weekrun {
 // bytes (a text file in COMSPEC hung the boot).
 bool is_dos_program_name(std::string_view path);
 
+// The longest command tail DOS hands a program, its CR left out.
+constexpr unsigned kLongestDosTail = 126;
+
 // Whether the command tail in a program segment prefix (its 128 bytes from
 // 80h: a length, the text, a CR) is whole: at most DOS's 126 characters,
 // and the CR where the length says. Other loaders and shells hand longer

@@ -172,6 +172,10 @@ class Platform : public Console {
 
   virtual const SystemTraits& traits() const = 0;
 
+  // What lies at `path`, a link not followed (its own owner and target).
+  // Nothing there is no failure: ok, with Kind::missing and the rest empty;
+  // a failure is a name the system cannot look at (a directory on the way
+  // that cannot be searched). Opens nothing that could act or wait.
   [[nodiscard]] virtual Status inspect(const std::string& path, FileInfo& info) = 0;
 
   // Reads no more than `limit` bytes from the start of a regular file. A

@@ -336,7 +336,8 @@ class DosPlatform final : public Platform {
     // A tail DOS cut (one over 126 characters, from a loader that hands
     // such) lost its end: it is no command line to run. Nothing here uses
     // the default transfer area at 80h, so the tail is still as handed.
-    if (arguments.size() > 126 || !is_whole_dos_tail(dos::at_offset<const unsigned char>(0x80))) {
+    if (arguments.size() > kLongestDosTail ||
+        !is_whole_dos_tail(dos::at_offset<const unsigned char>(0x80))) {
       return Status::too_long();
     }
 
@@ -389,7 +390,8 @@ Invocation system_invocation(int argc, char** argv) {
   std::string line = argc > 0 ? argv[0] : "";
   line += ' ';
   const auto* typed = dos::at_offset<const unsigned char>(0x80);
-  line.append(reinterpret_cast<const char*>(typed + 1), typed[0] < 127 ? typed[0] : 126);
+  line.append(reinterpret_cast<const char*>(typed + 1),
+              typed[0] <= kLongestDosTail ? typed[0] : kLongestDosTail);
   CutCommandLine cut = cut_dos_and_windows_command_line(line);
   return {std::move(cut.arguments), std::move(cut.command_text)};
 }

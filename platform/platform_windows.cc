@@ -21,6 +21,7 @@
 #include <cwchar>
 #include <optional>
 
+#include "common/verdict.h"
 #include "platform/dos_and_windows_command_line.h"
 #include "platform/system_platform.h"
 #include "platform/unique_handle.h"
@@ -366,9 +367,9 @@ class WindowsCommand final : public RunningCommand {
   explicit WindowsCommand(UniqueHandle process) : process_(std::move(process)) {}
   // A wait or an exit code the system cannot give is no success.
   int wait() override {
-    if (WaitForSingleObject(process_.get(), INFINITE) != WAIT_OBJECT_0) return 255;
+    if (WaitForSingleObject(process_.get(), INFINITE) != WAIT_OBJECT_0) return kExitFailed;
     DWORD status = 0;
-    if (!GetExitCodeProcess(process_.get(), &status)) return 255;
+    if (!GetExitCodeProcess(process_.get(), &status)) return kExitFailed;
     return static_cast<int>(status);
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/halt_text.h"
+#include "record/data_file_reasons.h"
 #include "record/file_names.h"
 #include "record/file_replacement.h"
 
@@ -64,7 +65,7 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
     return Verdict::go_on();
   }
   if (read.code() != Status::Code::missing) {
-    return Verdict::failed(halt_text("read the data file " + data_file.path, read));
+    return unreadable_data_file(data_file.path, read);
   }
   // A power cut in the middle of a two-step replacement left only the new
   // record, complete: it is the one to go on with.

@@ -1,6 +1,7 @@
 #include "record/boot_record_lock.h"
 
 #include "common/halt_text.h"
+#include "record/data_file_reasons.h"
 #include "record/file_names.h"
 #include "record/path_parts.h"
 #include "record/trust.h"
@@ -24,8 +25,7 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
   // lock is made for it; nothing may look at the data file itself before the
   // lock is held (on Windows a look keeps another run from replacing it).
   if (!name_fits(data_file.path, platform_.traits())) {
-    return Verdict::failed(
-        halt_text("read the data file " + data_file.path, "its name is too long for the system"));
+    return unreadable_data_file(data_file.path, "its name is too long for the system");
   }
   return lock_beside(data_file.path, what_of(data_file), beside_name_);
 }

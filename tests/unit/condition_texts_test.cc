@@ -18,16 +18,16 @@ TEST(ConditionTexts, ADecisionPrintsTheTextAndEndsAsABootMust) {
     const char* text;
   } cases[] = {
       {Rule::run, "mon", Outcome::go_on, ""},
-      {Rule::wrong_day, "Monday", Outcome::not_due, "\nNot Monday, continue normal boot\n\n"},
-      {Rule::wrong_day, "Tuesday", Outcome::not_due, "\nNot Tuesday, continue normal boot\n\n"},
-      {Rule::wrong_day, "Wednesday", Outcome::not_due, "\nNot Wednesday, continue normal boot\n\n"},
-      {Rule::wrong_day, "Thursday", Outcome::not_due, "\nNot Thursday, continue normal boot\n\n"},
-      {Rule::wrong_day, "Friday", Outcome::not_due, "\nNot Friday, continue normal boot\n\n"},
-      {Rule::wrong_day, "Saturday", Outcome::not_due, "\nNot Saturday, continue normal boot\n\n"},
-      {Rule::wrong_day, "Sunday", Outcome::not_due, "\nNot Sunday, continue normal boot\n\n"},
-      {Rule::booted_earlier, "all", Outcome::not_due, testing::kBootedEarlier},
-      {Rule::inside_range, "all", Outcome::restricted, testing::kRestricted},
-      {Rule::version, "mon", Outcome::rejected, testing::kVersionQuery},
+      {Rule::wrong_day, "Monday", Outcome::stopped, "\nNot Monday, continue normal boot\n\n"},
+      {Rule::wrong_day, "Tuesday", Outcome::stopped, "\nNot Tuesday, continue normal boot\n\n"},
+      {Rule::wrong_day, "Wednesday", Outcome::stopped, "\nNot Wednesday, continue normal boot\n\n"},
+      {Rule::wrong_day, "Thursday", Outcome::stopped, "\nNot Thursday, continue normal boot\n\n"},
+      {Rule::wrong_day, "Friday", Outcome::stopped, "\nNot Friday, continue normal boot\n\n"},
+      {Rule::wrong_day, "Saturday", Outcome::stopped, "\nNot Saturday, continue normal boot\n\n"},
+      {Rule::wrong_day, "Sunday", Outcome::stopped, "\nNot Sunday, continue normal boot\n\n"},
+      {Rule::booted_earlier, "all", Outcome::stopped, testing::kBootedEarlier},
+      {Rule::inside_range, "all", Outcome::stopped, testing::kRestricted},
+      {Rule::version, "mon", Outcome::stopped, testing::kVersionQuery},
   };
   for (const auto& c : cases) {
     Decision decision;

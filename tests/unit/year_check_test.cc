@@ -20,7 +20,7 @@ TEST(CheckYear, RejectsYearsBefore1991) {
   };
   for (const auto& c : cases) {
     const Verdict verdict = check_year(snapshot_of(c.time));
-    EXPECT_EQ(verdict.outcome(), c.passes ? Verdict::Outcome::go_on : Verdict::Outcome::rejected)
+    EXPECT_EQ(verdict.outcome(), c.passes ? Verdict::Outcome::go_on : Verdict::Outcome::stopped)
         << c.time.year;
     EXPECT_EQ(verdict.text(), c.passes ? "" : kIncorrectYear);
   }
