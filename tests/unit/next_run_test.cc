@@ -21,6 +21,9 @@ TEST(MinuteAfter, CarriesTheHourTheDayTheMonthAndTheYear) {
     const char* after;
   } cases[] = {
       {{1991, 6, 3, 8, 15, 42, 1}, "mon jun 03 08:16:00 1991\n"},
+      {{1991, 6, 3, 8, 58, 0, 1}, "mon jun 03 08:59:00 1991\n"},
+      {{1991, 6, 3, 22, 59, 0, 1}, "mon jun 03 23:00:00 1991\n"},
+      {{1991, 6, 3, 23, 0, 0, 1}, "mon jun 03 23:01:00 1991\n"},
       {{1991, 6, 3, 8, 59, 0, 1}, "mon jun 03 09:00:00 1991\n"},
       {{1991, 6, 3, 23, 59, 0, 1}, "tue jun 04 00:00:00 1991\n"},
       {{1991, 6, 30, 23, 59, 0, 0}, "mon jul 01 00:00:00 1991\n"},
@@ -128,6 +131,62 @@ TEST(NextRun, IsTheFirstMinuteABootWouldRunAndTheOneBeforeItWouldNot) {
 
 TEST(NextRun, AVersionQueryNeverRuns) {
   EXPECT_FALSE(next_run(line_of({"mon", "v", "/none"}), {1991, 6, 3, 10, 20, 0, 1}, {}));
+}
+
+}  // namespace
+}  // namespace weekrun
+
+namespace weekrun {
+namespace {
+
+// Eight days are looked at, to the minute: 'tue 1 /n2359-2358' runs only at
+// 23:58 and 23:59 of a Tuesday, and a record of tomorrow (a clock set back)
+// leaves the Tuesday after it, eight days from Monday 23:58.
+TEST(NextRun, LooksEightDaysAheadAndNotAMinuteMore) {
+  const JobLine line = line_of({"tue", "1", "/n2359-2358"});
+  const DateFields tomorrow{"tue", "04", "jun", "08", "00", "1991"};
+  const struct {
+    LocalTime now;
+    const char* next;  // null: none within eight days
+  } cases[] = {
+      {{1991, 6, 3, 23, 58, 0, 1}, "tue jun 11 23:58:00 1991\n"},
+      {{1991, 6, 3, 23, 59, 30, 1}, "tue jun 11 23:58:00 1991\n"},
+      {{1991, 6, 3, 23, 57, 0, 1}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<LocalTime> next = next_run(line, c.now, tomorrow);
+    if (c.next) {
+      ASSERT_TRUE(next) << text_of(c.now);
+      EXPECT_EQ(text_of(*next), c.next) << text_of(c.now);
+    } else {
+      EXPECT_FALSE(next) << text_of(c.now) << " named " << text_of(*next);
+    }
+  }
+}
+
+TEST(NextRun, FallsOnTheLastMinuteOfAnHourAndOnTheLastHourOfADay) {
+  const struct {
+    std::vector<std::string> line;
+    LocalTime now;
+    const char* next;
+  } cases[] = {
+      {{"all", "0", "/n0000-2359"}, {1991, 6, 3, 10, 0, 0, 1}, "mon jun 03 23:59:00 1991\n"},
+      {{"all", "0", "/n1000-1059"}, {1991, 6, 3, 10, 30, 0, 1}, "mon jun 03 10:59:00 1991\n"},
+      {{"mon", "0", "/n0000-2300"}, {1991, 6, 3, 10, 30, 0, 1}, "mon jun 03 23:00:00 1991\n"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<LocalTime> next = next_run(line_of(c.line), c.now, {});
+    ASSERT_TRUE(next) << c.line[2];
+    EXPECT_EQ(text_of(*next), c.next) << c.line[2];
+  }
+}
+
+TEST(MinutesBetween, CountsTheWallClocksMinutesAcrossDaysMonthsAndYears) {
+  EXPECT_EQ(minutes_between({1991, 6, 3, 8, 15, 42, 1}, {1991, 6, 3, 8, 16, 0, 1}), 1);
+  EXPECT_EQ(minutes_between({1991, 6, 3, 23, 59, 0, 1}, {1991, 6, 4, 0, 0, 0, 2}), 1);
+  EXPECT_EQ(minutes_between({1992, 2, 28, 0, 0, 0, 5}, {1992, 3, 1, 0, 0, 0, 0}), 2 * 24 * 60);
+  EXPECT_EQ(minutes_between({2026, 12, 31, 12, 0, 0, 4}, {2027, 1, 1, 12, 0, 0, 5}), 24 * 60);
+  EXPECT_EQ(minutes_between({2027, 1, 1, 0, 0, 0, 5}, {2026, 12, 31, 0, 0, 0, 4}), -24 * 60);
 }
 
 }  // namespace

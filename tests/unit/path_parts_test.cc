@@ -17,5 +17,21 @@ TEST(DirectoryOf, CutsAtTheLastSeparator) {
   EXPECT_EQ(directory_of("C:\\WEEKRUN.DAT", kWindows), "C:\\");
 }
 
+TEST(RootOf, IsASeparatorOrADriveAndItsSeparator) {
+  const struct {
+    const char* path;
+    const char* separators;
+    const char* root;
+  } cases[] = {
+      {"/opt/boot", kUnix, "/"},    {"opt/boot", kUnix, ""},
+      {"C:\\", kWindows, "C:\\"},   {"C:\\UTIL", kWindows, "C:\\"},
+      {"C:/UTIL", kWindows, "C:/"}, {"C:UTIL", kWindows, ""},
+      {"C:", kWindows, ""},         {"\\UTIL", kWindows, "\\"},
+      {"C:\\UTIL", kUnix, ""},  // a backslash is a name's character on Linux
+  };
+  for (const auto& c : cases) EXPECT_EQ(root_of(c.path, c.separators), c.root) << c.path;
+  EXPECT_EQ(names_of("C:\\", kWindows), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace weekrun

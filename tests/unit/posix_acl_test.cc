@@ -62,15 +62,33 @@ TEST(PosixAcl, OthersWriteOnlyWhereAnEntryAndTheMaskBothLetThem) {
   }
 }
 
+// Every byte of a field counts: ids past 24 bits, tags and versions with
+// a high byte; a list of the header alone lets nobody write.
+TEST(PosixAcl, EachFieldIsReadWhole) {
+  const std::vector<unsigned char> header_only = acl({});
+  EXPECT_EQ(acl_lets_others_write(header_only.data(), header_only.size(), kMe),
+            std::optional<bool>(false));
+  for (const std::uint32_t other : {0x01000000u, 0x01000000u + kMe}) {
+    const std::vector<unsigned char> bytes =
+        acl({{1, 6, kNone}, {2, 6, other}, {4, 4, kNone}, {0x10, 6, kNone}, {0x20, 4, kNone}});
+    EXPECT_EQ(acl_lets_others_write(bytes.data(), bytes.size(), kMe), std::optional<bool>(true))
+        << std::hex << other;
+  }
+  const std::vector<unsigned char> high_tag = acl({{1, 6, kNone}, {0x0120, 4, kNone}});
+  EXPECT_EQ(acl_lets_others_write(high_tag.data(), high_tag.size(), kMe), std::nullopt);
+  const std::vector<unsigned char> high_version = acl({{1, 6, kNone}}, 0x01000002);
+  EXPECT_EQ(acl_lets_others_write(high_version.data(), high_version.size(), kMe), std::nullopt);
+}
+
 TEST(PosixAcl, BytesOfNoKnownFormAreNoAnswer) {
   const std::vector<unsigned char> old_version = acl({{1, 6, kNone}}, 1);
-  EXPECT_FALSE(acl_lets_others_write(old_version.data(), old_version.size(), kMe));
+  EXPECT_EQ(acl_lets_others_write(old_version.data(), old_version.size(), kMe), std::nullopt);
   std::vector<unsigned char> cut = acl({{1, 6, kNone}});
   cut.pop_back();
-  EXPECT_FALSE(acl_lets_others_write(cut.data(), cut.size(), kMe));
+  EXPECT_EQ(acl_lets_others_write(cut.data(), cut.size(), kMe), std::nullopt);
   const std::vector<unsigned char> unknown_tag = acl({{0x40, 6, kNone}});
-  EXPECT_FALSE(acl_lets_others_write(unknown_tag.data(), unknown_tag.size(), kMe));
-  EXPECT_FALSE(acl_lets_others_write(nullptr, 0, kMe));
+  EXPECT_EQ(acl_lets_others_write(unknown_tag.data(), unknown_tag.size(), kMe), std::nullopt);
+  EXPECT_EQ(acl_lets_others_write(nullptr, 0, kMe), std::nullopt);
 }
 
 }  // namespace
