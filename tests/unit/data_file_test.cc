@@ -257,6 +257,84 @@ TEST(LocateDataFile, RefusesWhatARunMustNotTouch) {
   }
 }
 
+// A name on the walk that the system cannot look at, or a link's directory
+// it cannot resolve, is a reason to stop, never an empty look to trust.
+TEST(LocateDataFile, AWalkThatCannotLookStopsWithTheSystemsReason) {
+  const struct {
+    const char* name;
+    Plant plant;
+  } cases[] = {
+      {"the first link's directory, resolved",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"../lib/job.DAT", kRoot};
+         p.unresolvable["/opt/boot"] = "File name too long";
+       }},
+      {"a name on the way",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/srv/jobs/job.DAT", kRoot};
+         p.unlookable["/srv"] = "File name too long";
+       }},
+      {"the root, looked at again for a later link (a race)",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/x.DAT", kRoot};
+         p.links["/var/x.DAT"] = {"/srv/job.DAT", kRoot};
+         p.unlookable["/"] = "File name too long";
+         p.looks_left["/"] = 1;
+       }},
+      {"the directory a '..' leads to from where a link really lies",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"../job.DAT", kRoot};
+         p.physical["/opt/boot"] = "/mnt/disk/boot";
+         p.directories["/mnt/disk/boot"] = {kRoot};
+         p.unlookable["/mnt/disk"] = "File name too long";
+       }},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    c.plant(platform);
+    const Located located = locate(platform);
+    EXPECT_EQ(located.verdict.text(),
+              "\n\n    Cannot read the data file /opt/boot/weekrun.DAT: File name too long.  "
+              "Program WEEKRUN halted. \n\n")
+        << c.name;
+  }
+}
+
+// Each refusal names the link that led the walk there, and the name itself
+// where the walk ended on a directory; "." names nothing.
+TEST(LocateDataFile, ARefusalNamesTheLinkThatLedThere) {
+  const struct {
+    const char* name;
+    Plant plant;
+    std::string detail;
+  } cases[] = {
+      {"through a directory others can change, at the second link",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/x.DAT", kRoot};
+         p.links["/var/x.DAT"] = {"/drop/job.DAT", kRoot};
+         p.directories["/drop"] = {kRoot, true, false};
+       },
+       "/var/x.DAT: a symbolic link that leads through /drop, which another user can change"},
+      {"a link to a directory",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/lib/./weekrun", kRoot};
+         p.directories["/var/lib/weekrun"] = {kRoot};
+       },
+       "/var/lib/weekrun: not a regular file"},
+      {"a link to a directory named with a '.' at its end",
+       [](FakePlatform& p) {
+         p.links[kPath] = {"/var/lib/weekrun/.", kRoot};
+         p.directories["/var/lib/weekrun"] = {kRoot};
+       },
+       "/opt/boot/weekrun.DAT: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    c.plant(platform);
+    EXPECT_EQ(locate(platform).verdict.text(), refusal(c.detail)) << c.name;
+  }
+}
+
 TEST(LocateDataFile, RefusesAProgramWhoseOwnNameIsItsDataFile) {
   FakePlatform platform;
   EXPECT_EQ(locate(platform, kPath).verdict.text(), refusal("it would be the program itself"));

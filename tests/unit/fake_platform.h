@@ -142,8 +142,18 @@ class FakePlatform : public Platform {
     return traits_;
   }
 
+  // Names the system cannot look at, and directories it cannot resolve:
+  // path to reason.
+  std::map<std::string, std::string> unlookable;
+  std::map<std::string, std::string> unresolvable;
+  // Looks at an unlookable name that still work first, as in a race.
+  std::map<std::string, int> looks_left;
+
   Status inspect(const std::string& path, FileInfo& info) override {
     info = FileInfo{};
+    if (auto bad = unlookable.find(path); bad != unlookable.end() && looks_left[path]-- <= 0) {
+      return Status::failed(bad->second);
+    }
     info.owner = 0;  // root's, unless named below
     if (auto link = links.find(path); link != links.end()) {
       info.kind = FileInfo::Kind::link;
@@ -266,6 +276,9 @@ class FakePlatform : public Platform {
   // Directories that the system reaches elsewhere, through a link above them.
   std::map<std::string, std::string> physical;
   Status physical_directory(const std::string& directory, std::string& reached) override {
+    if (auto bad = unresolvable.find(directory); bad != unresolvable.end()) {
+      return Status::failed(bad->second);
+    }
     auto found = physical.find(directory);
     reached = found == physical.end() ? directory : found->second;
     return Status::ok();
