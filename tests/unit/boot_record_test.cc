@@ -189,6 +189,12 @@ TEST(LoadBootRecord, WhereAReplaceTakesTwoStepsACompleteTemporaryFileFinishesIt)
     EXPECT_EQ(platform.files.count(temporary), 0u) << c.left;
   }
 
+  FakePlatform none;  // no temporary either: a first run, as anywhere
+  none.two_step_replace = true;
+  BootRecord first;
+  EXPECT_EQ(load_boot_record(none, kFile, first).text(), kNotFound);
+  EXPECT_EQ(none.files[kPath], "day\n00\nmot\n00\n00\n1991\n");
+
   FakePlatform atomic;  // where the rename replaces in one step, a leftover means nothing
   atomic.files[temporary] = cases[0].left;
   BootRecord record;

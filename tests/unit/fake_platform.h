@@ -60,6 +60,10 @@ class FakePlatform : public Platform {
   // (onto P), "sync-directory D", "remove P", "list D", "chmod P", to the
   // reason.
   std::map<std::string, std::string> failing;
+  // Files being written now; where `open_files_stay` (Windows), one of them
+  // cannot be removed.
+  std::set<std::string> open_files;
+  bool open_files_stay = false;
   int writes = 0;               // replacements put in place
   bool unlocked_write = false;  // a write made without the lock held
 
@@ -240,6 +244,9 @@ class FakePlatform : public Platform {
 
   Status remove_file(const std::string& path) override {
     if (Status s = fault("remove", path); !s.is_ok()) return s;
+    if (open_files_stay && open_files.count(path)) {
+      return Status::failed("The process cannot access the file");
+    }
     if (Status s = changeable(path); !s.is_ok() && exists(path)) return s;
     if (directories.count(path)) return Status::failed("Is a directory");
     if (auto other = others.find(path); other != others.end()) {
@@ -407,7 +414,10 @@ class FakePlatform : public Platform {
   class FakeFile : public WritableFile {
    public:
     FakeFile(FakePlatform& platform, std::string path)
-        : platform_(platform), path_(std::move(path)) {}
+        : platform_(platform), path_(std::move(path)) {
+      platform_.open_files.insert(path_);
+    }
+    ~FakeFile() override { platform_.open_files.erase(path_); }
     Status write(std::string_view data) override {
       if (Status s = platform_.fault("write", path_); !s.is_ok()) return s;
       platform_.files[path_].append(data);

@@ -148,6 +148,62 @@ TEST(ReplaceFile, ATemporaryNameThatCannotBeHadAtAllIsTheFailureNamed) {
   }
 }
 
+// A look at the file before it is replaced that fails is the failure: the
+// file is not written without the mode it keeps.
+TEST(ReplaceFile, ALookAtTheFileThatFailsIsTheFailure) {
+  FakePlatform platform;
+  platform.files[kPath] = "old";
+  platform.permissions[kPath] = 0640;
+  platform.unlookable[kPath] = "Permission denied";
+  const Replacement replaced = replace_file(platform, kPath, "new");
+  EXPECT_EQ(replaced.status.reason(), "Permission denied");
+  EXPECT_EQ(replaced.status.file(), "");
+  EXPECT_EQ(platform.files[kPath], "old");
+  EXPECT_EQ(platform.writes, 0);
+}
+
+// Where an open file cannot be removed (Windows), a temporary whose write
+// failed is closed before it goes: none is left behind.
+TEST(ReplaceFile, AFailedWriteLeavesNoTemporaryWhereOpenFilesStay) {
+  FakePlatform platform;
+  platform.open_files_stay = true;
+  platform.files[kPath] = "old";
+  platform.failing[std::string("sync ") + kTemporary] = "The disk is full";
+  const Replacement replaced = replace_file(platform, kPath, "new");
+  EXPECT_EQ(replaced.status.reason(), "The disk is full");
+  EXPECT_EQ(platform.files.count(kTemporary), 0u);
+  EXPECT_EQ(platform.files[kPath], "old");
+}
+
+// On 8.3 names (DOS) the temporary keeps its fixed name: where it cannot be
+// made, the reason is the removal's when a leftover could not be removed,
+// else the create's, and nothing is written through a file never made.
+TEST(ReplaceFile, On83NamesTheFailureIsTheStepThatFailed) {
+  const struct {
+    const char* name;
+    const char* remove_failure;  // empty: nothing was there, or it went
+    bool leftover;
+    const char* reason;
+  } cases[] = {
+      {"a read-only leftover", "Access denied", true, "Access denied"},
+      {"a full root directory", "", false, "Too many open files"},
+      {"a leftover removed, then no room", "", true, "Too many open files"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.short_names = true;
+    platform.separator_characters = "\\";
+    platform.files["C:\\UTIL\\WEEKRUN.DAT"] = "old";
+    if (c.leftover) platform.files["C:\\UTIL\\WEEKRUN.$$$"] = "half";
+    if (*c.remove_failure) platform.failing["remove C:\\UTIL\\WEEKRUN.$$$"] = c.remove_failure;
+    platform.failing["create C:\\UTIL\\WEEKRUN.$$$"] = "Too many open files";
+    const Replacement replaced = replace_file(platform, "C:\\UTIL\\WEEKRUN.DAT", "new");
+    EXPECT_EQ(replaced.status.reason(), c.reason) << c.name;
+    EXPECT_EQ(replaced.status.file(), "C:\\UTIL\\WEEKRUN.$$$") << c.name;
+    EXPECT_EQ(platform.files["C:\\UTIL\\WEEKRUN.DAT"], "old") << c.name;
+  }
+}
+
 // DOS has one user, and finds an interrupted replacement by the fixed name.
 TEST(ReplaceFile, On83NamesTheTemporaryNameIsAlwaysTheFixedOne) {
   FakePlatform platform;
