@@ -181,6 +181,30 @@ TEST(BootRecordLock, OnAVolumeThatKeepsNoModesOnlyAPrivateMountIsAccepted) {
   }
 }
 
+// A look at the lock that fails, before it is opened or once it is held,
+// is the failure, with the system's words; where files have no numbers to
+// tell them apart (DOS), the lock held is taken as the one at its name.
+TEST(BootRecordLock, ALookThatFailsIsTheFailureAndNoNumbersNoQuestion) {
+  // The fake looks once more as it opens the lock.
+  for (const int looks_that_work : {0, 2}) {
+    FakePlatform platform;
+    platform.files[kLock] = "";
+    platform.permissions[kLock] = 0600;
+    platform.unlookable[kLock] = "Input/output error";
+    platform.looks_left[kLock] = looks_that_work;
+    BootRecordLock lock(platform);
+    EXPECT_EQ(lock.acquire({kDataFile, kDataFile}).text(),
+              "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: "
+              "/opt/boot/WEEKRUN.DAT.lock: Input/output error.  Program WEEKRUN halted. \n\n")
+        << looks_that_work;
+  }
+  FakePlatform dos;
+  dos.ids_known = false;
+  dos.keeps_owners = false;
+  BootRecordLock lock(dos);
+  EXPECT_TRUE(lock.acquire({kDataFile, kDataFile}).goes_on());
+}
+
 TEST(BootRecordLock, ARecordReachedByLinksIsLockedBesideItToo) {
   FakePlatform platform;
   BootRecordLock lock(platform);

@@ -68,6 +68,11 @@ TEST(LoadBootRecord, ReadsWhatIsThereMakesWhatIsMissingAndKeepsWhatItCannotRead)
          p.files[kPath] = std::string(kReadBound, ' ') + "fri 31 may 17 02 1991";
        },
        true, "", BootRecord{}, nullptr},
+      {"a record that ends at the last byte read is read whole",
+       [](FakePlatform& p) {
+         p.files[kPath] = std::string(kReadBound - 21, ' ') + "fri 31 may 17 02 1991";
+       },
+       true, "", BootRecord{"fri", "31", "may", "17", "02", "1991"}, nullptr},
       {"an unreadable file is a failure and is kept",
        [](FakePlatform& p) {
          p.files[kPath] = "fri\n31\nmay\n17\n02\n1991\n";

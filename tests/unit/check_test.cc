@@ -183,6 +183,19 @@ TEST(CheckLine, TooFewParametersGetTheUsage) {
   EXPECT_EQ(checked.platform.files[kDataFile], kFriday);
 }
 
+TEST(CheckLine, ALoneSwitchGetsTheUsageAndAClockThatFailsItsReason) {
+  FakePlatform alone;
+  EXPECT_EQ(run(alone, {{kOwnPath, "--check"}, {}}), 1);
+  EXPECT_EQ(alone.output.rfind("\nInsufficient number of parameters. \n\n", 0), 0u) << alone.output;
+
+  FakePlatform clockless;
+  clockless.clock_failure = "Operation not permitted";
+  EXPECT_EQ(run(clockless, {{kOwnPath, "--check", "all", "0", "/none", "x"}, {}}), 255);
+  EXPECT_NE(clockless.output.find("Cannot read the computer's clock: Operation not permitted."),
+            std::string::npos)
+      << clockless.output;
+}
+
 TEST(CheckLine, AClockBefore1991IsAReasonSaidPlainly) {
   Checked checked;
   checked.platform.files[kOwnPath] = "";

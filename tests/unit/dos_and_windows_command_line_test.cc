@@ -29,6 +29,8 @@ TEST(DosAndWindowsCommandLine, CutsParametersAsTheSystemDoesAndKeepsTheCommandAs
       {R"(weekrun \" 0 /none x)", {"weekrun", R"(")", "0", "/none", "x"}, "x"},
       {R"(weekrun "a""b c" 0 /none x)", {"weekrun", R"(a"b c)", "0", "/none", "x"}, "x"},
       {R"(weekrun all 0 /none x "")", {"weekrun", "all", "0", "/none", "x", ""}, R"(x "")"},
+      // "" as the line's last two characters, inside quotes: a quote.
+      {R"(weekrun all 0 /none "x"")", {"weekrun", "all", "0", "/none", R"(x")"}, R"("x"")"},
       {R"("C:\w.exe"all 0 /none x)", {R"(C:\w.exe)", "all", "0", "/none", "x"}, "x"},
       // An empty quoted name is a name: the line after it stays whole.
       {R"("" all 0 /none x y)", {"", "all", "0", "/none", "x", "y"}, "x y"},

@@ -50,6 +50,20 @@ TEST(DosPlan, EachFieldStandsWhereTheResidentPartReadsIt) {
   }
 }
 
+// Past the first 256 bytes each word's high byte counts: a long record and
+// the texts after it are still found.
+TEST(DosPlan, FieldsPastTheFirst256BytesAreFound) {
+  const std::string record(300, 'r');
+  const std::string plan = make_dos_plan({"C:\\COMMAND.COM", " /C ECHO hi", "C:\\UTIL\\WEEKRUN.$$$",
+                                          "C:\\UTIL\\WEEKRUN.DAT", record, "before ", " after",
+                                          std::string(1, '\0'), 255});
+  EXPECT_GE(word_at(plan, PLAN_AFTER), 256u);
+  EXPECT_EQ(sized_at(plan, PLAN_RECORD), record);
+  EXPECT_EQ(sized_at(plan, PLAN_BEFORE), "before ");
+  EXPECT_EQ(sized_at(plan, PLAN_AFTER), " after");
+  EXPECT_EQ(text_at(plan, PLAN_PROCESSOR), "C:\\COMMAND.COM");
+}
+
 TEST(DosPlan, KeepsTheAttributesAReplacementKeeps) {
   EXPECT_EQ(PLAN_KEPT_ATTRIBUTES, 0x02 | 0x04 | 0x20);  // hidden, system, archive
 }

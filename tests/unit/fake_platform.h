@@ -101,6 +101,7 @@ class FakePlatform : public Platform {
   bool short_names = false;
   bool two_step_replace = false;
   bool keeps_owners = true;  // false: a system whose files have no owners
+  bool ids_known = true;     // false: one that tells files apart by no number (DOS)
   // Set: a volume that keeps no modes, every file showing these (FAT's fmask).
   std::optional<std::uint32_t> mount_mode;
   std::string current_directory = "/home/me";
@@ -518,7 +519,7 @@ class FakePlatform : public Platform {
     return {
         0,
         std::hash<std::string>()(name) + (generation == generations.end() ? 0 : generation->second),
-        true};
+        ids_known};
   }
 
   bool is_implied_directory(const std::string& path) const {

@@ -55,6 +55,17 @@ TEST(ReplaceFile, ATemporaryNameSomeoneElseTakesNeverStopsIt) {
          p.files[kTemporary] = "theirs";
          p.failing[std::string("remove ") + kTemporary] = "Operation not permitted";
        }},
+      {"all but the last of the spare names taken too",
+       [](FakePlatform& p) {
+         p.files[kTemporary] = "theirs";
+         p.failing[std::string("remove ") + kTemporary] = "Operation not permitted";
+         for (std::uint64_t n = 0x1234; n < 0x1234 + 7; ++n) {
+           char name[64];
+           std::snprintf(name, sizeof name, "/opt/boot/weekrun.DAT.tmp.%016llx",
+                         static_cast<unsigned long long>(n));
+           p.others[name] = FileInfo::Kind::other;
+         }
+       }},
       {"the first spare name taken too",
        [](FakePlatform& p) {
          p.files[kTemporary] = "theirs";
