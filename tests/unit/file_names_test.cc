@@ -89,6 +89,13 @@ TEST(SpareTemporaryNames, AreKnownByTheFilesNameAndSixteenHexDigits) {
   }
 }
 
+// A system that says nothing else (Windows) takes names of 255 characters.
+TEST(NameFits, TheUsualLimitIs255Characters) {
+  const SystemTraits usual;
+  EXPECT_FALSE(name_fits("/" + std::string(256, 'w'), usual));
+  EXPECT_TRUE(name_fits("/" + std::string(255, 'w'), usual));
+}
+
 TEST(NameFits, UpToTheSystemsLimitForOneName) {
   SystemTraits traits;
   traits.name_limit = 12;

@@ -14,6 +14,15 @@ using testing::FakePlatform;
 
 constexpr char kPath[] = "/opt/boot/weekrun.DAT";
 
+// A new file gets no attribute (DOS would make it read-only), and the
+// system's usual mode.
+TEST(ReplaceFile, ANewFileGetsNoAttributeAndTheUsualMode) {
+  FakePlatform platform;
+  ASSERT_TRUE(replace_file(platform, kPath, "new").status.is_ok());
+  EXPECT_EQ(platform.attributes[kPath], 0u);
+  EXPECT_EQ(platform.files[kPath], "new");
+}
+
 TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplacesButNoneThatLetsOthersWrite) {
   const struct {
     std::uint32_t before, after;

@@ -602,6 +602,12 @@ TEST_P(PlatformContract, FilesOpenedAsDescriptorZeroWorkAsAny) {
   ASSERT_TRUE(platform().open_lock(name, lock).is_ok());
   EXPECT_TRUE(lock->try_lock().is_ok());
   lock.reset();
+  // Given up with its descriptor: another process may take it now.
+  const std::unique_ptr<Platform> other = world().other_process();
+  std::unique_ptr<LockFile> theirs;
+  ASSERT_TRUE(other->open_lock(name, theirs).is_ok());
+  EXPECT_TRUE(theirs->try_lock().is_ok());
+  theirs.reset();
   ASSERT_TRUE(replace(platform(), world().path("weekrun.DAT"), "mon\n").is_ok());
   std::string content;
   ASSERT_TRUE(platform().read_file(world().path("weekrun.DAT"), 100, content).is_ok());
