@@ -267,6 +267,14 @@ class Modes(Hostile):
         self.assertEqual(self.launches(), 4)
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_first_record_under_a_umask_of_0_lets_nobody_else_write(self):
+        """A first run inside the not-time range writes no more than the
+        default record: that one must not be writable by others."""
+        out, status = self.run_now(["all", "1", "/n0000-2359", *self.command()],
+                                   preexec_fn=lambda: os.umask(0))
+        self.assertEqual((status, self.launches()), (1, 0), out)
+        self.assertEqual(stat.S_IMODE(os.stat(self.data).st_mode), 0o644)
+
     def test_a_new_file_is_its_owners_alone_from_the_moment_it_is_made(self):
         """Under a umask of 0, before its mode is set, nobody else may open it."""
         library = self.preload("modes", MODES_AT_CREATION)
@@ -1041,6 +1049,114 @@ class FailedWrites(Hostile):
         out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
                                   "1991-06-03 14:30:00")
         self.assertEqual((status, self.launches()), (0, 1))
+
+
+@unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+class SeldomFailingCalls(Hostile):
+    """Calls that fail only under a seccomp filter, FUSE, an old kernel or a
+    pool not ready at boot (preloads/seldom_failing_calls.c): each is a reason
+    or a way around, never a guess."""
+
+    def setUp(self):
+        super().setUp()
+        self.library = self.preload("seldom_failing_calls")
+        self.write("weekrun.DAT", FRIDAY)
+
+    def run_failing(self, parameters=None, **settings):
+        return self.run_now(parameters, env={"LD_PRELOAD": f"{self.library} {LIBFAKETIME}",
+                                             **settings})
+
+    def assert_halted(self, out, status, reason):
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    " + reason + b".  Program WEEKRUN halted. \n\n"),
+                        out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n), [])
+
+    def test_a_clock_call_that_fails_is_its_reason(self):
+        out, status = self.run_failing(FAIL="clock_gettime")
+        self.assertEqual(status, 255, out)
+        self.assertTrue(out.endswith(b"Cannot read the computer's clock: Operation not permitted."
+                                     b"  Program WEEKRUN halted. \n\n"), out)
+
+    def test_a_directory_the_system_cannot_resolve_is_its_reason(self):
+        os.mkdir(self.path("store"))
+        os.rename(self.data, self.path("store/job.DAT"))
+        os.symlink("store/job.DAT", self.data)
+        out, status = self.run_failing(FAIL="realpath")
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"Cannot read the data file " + self.data.encode() +
+                                     b": File name too long.  Program WEEKRUN halted. \n\n"), out)
+
+    def test_without_getrandom_a_spare_name_is_still_nobodys_guess(self):
+        os.mkdir(self.data + ".tmp")  # someone holds the fixed name
+        notes = self.path("created")
+        out, status = self.run_failing(FAIL="getrandom", CREATED=notes)
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        spares = [n for n in self.read("created").decode().split() if ".tmp." in n]
+        self.assertEqual(len(spares), 1, spares)
+        self.assertNotEqual(spares[0], self.data + ".tmp.0000000000000000")
+        # With no random number at all, there is no spare name to take.
+        self.write("weekrun.DAT", FRIDAY)
+        os.unlink(self.marker)
+        out, status = self.run_failing(FAIL="getrandom+urandom")
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertIn(b"Cannot write the data file " + self.data.encode() + b": " +
+                      self.data.encode() + b".tmp: ", out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+
+    def test_a_volume_that_keeps_no_modes_is_written_and_a_refused_mode_is_a_reason(self):
+        for failure in ("EOPNOTSUPP", "ENOSYS"):
+            with self.subTest(failure):
+                for name in ("weekrun.DAT.lock", "ran"):
+                    if os.path.exists(self.path(name)):
+                        os.unlink(self.path(name))
+                self.write("weekrun.DAT", FRIDAY)
+                out, status = self.run_failing(FCHMOD=failure)
+                self.assertEqual((status, self.launches()), (0, 1), out)
+                self.assertEqual(self.read("weekrun.DAT"), TODAY)
+        # Any other refusal of a new file's mode is a failure, and the file goes.
+        os.unlink(self.marker)
+        self.write("weekrun.DAT", FRIDAY)
+        out, status = self.run_failing(FCHMOD="EPERM")
+        self.assert_halted(out, status, b"Cannot write the data file " + self.data.encode() +
+                           b": " + self.data.encode() + b".tmp: Operation not permitted")
+        os.unlink(self.data + ".lock")
+        out, status = self.run_failing(FCHMOD="EPERM")
+        self.assert_halted(out, status, b"Cannot lock the data file " + self.data.encode() +
+                           b": " + self.data.encode() + b".lock: Operation not permitted")
+
+    def test_an_access_list_that_cannot_be_read_whole_lets_others_write(self):
+        for given, trusted in (("empty", True), ("one-byte", False), ("erange", False)):
+            with self.subTest(given):
+                if os.path.exists(self.marker):
+                    os.unlink(self.marker)
+                self.write("weekrun.DAT", FRIDAY)
+                os.chmod(self.data, 0o644)
+                out, status = self.run_failing(ACL=given)
+                if trusted:
+                    self.assertEqual((status, self.launches()), (0, 1), out)
+                else:
+                    self.assert_halted(out, status, b"Cannot use the data file " +
+                                       self.data.encode() + b": " + self.data.encode() +
+                                       b": a file that others can write")
+
+    def test_an_interrupted_call_is_tried_a_hundred_times_in_a_row(self):
+        for call, what in (("read", b"read"), ("write", b"write")):
+            for times, works in ((99, True), (100, False)):
+                with self.subTest(call=call, times=times):
+                    if os.path.exists(self.marker):
+                        os.unlink(self.marker)
+                    self.write("weekrun.DAT", FRIDAY)
+                    out, status = self.run_failing(INTERRUPT=call, TIMES=str(times))
+                    if works:
+                        self.assertEqual((status, self.launches()), (0, 1), out)
+                        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+                    else:
+                        named = b"" if call == "read" else self.data.encode() + b".tmp: "
+                        self.assert_halted(out, status, b"Cannot " + what + b" the data file " +
+                                           self.data.encode() + b": " + named +
+                                           b"Interrupted system call")
 
 
 # Answers EINTR to every read of a data file, or every write of a temporary

@@ -1,0 +1,142 @@
+/* Makes calls that seldom fail fail, as a seccomp filter, FUSE, an old
+   kernel or a pool not ready at boot make them:
+   FAIL=clock_gettime  clock_gettime fails with EPERM;
+   FAIL=realpath       realpath fails with ENAMETOOLONG;
+   FAIL=getrandom      getrandom fails with EAGAIN (FAIL=getrandom+urandom:
+                       /dev/urandom cannot be opened either);
+   FCHMOD=EOPNOTSUPP, ENOSYS or EPERM  every fchmod fails so;
+   ACL=empty, one-byte or erange  each look at system.posix_acl_access
+                       gives that;
+   INTERRUPT=read or write, TIMES=N  the first N reads of the data file,
+                       or writes of its temporary file, are interrupted;
+   CREATED=PATH        the name of every exclusive create is noted there. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
+
+static int is(const char* variable, const char* value) {
+  const char* set = getenv(variable);
+  return set && strcmp(set, value) == 0;
+}
+
+static int ends_with(int fd, const char* end) {
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n < 0) return 0;
+  path[n] = 0;
+  size_t e = strlen(end);
+  return (size_t)n >= e && strcmp(path + n - e, end) == 0;
+}
+
+static int interrupted(const char* call, int fd, const char* end) {
+  static int times = -1;
+  if (!is("INTERRUPT", call) || !ends_with(fd, end)) return 0;
+  if (times < 0) times = getenv("TIMES") ? atoi(getenv("TIMES")) : 0;
+  if (times == 0) return 0;
+  --times;
+  errno = EINTR;
+  return 1;
+}
+
+int clock_gettime(clockid_t clock, struct timespec* now) {
+  if (is("FAIL", "clock_gettime")) {
+    errno = EPERM;
+    return -1;
+  }
+  return REAL("clock_gettime", int (*)(clockid_t, struct timespec*))(clock, now);
+}
+
+char* realpath(const char* path, char* resolved) {
+  if (is("FAIL", "realpath")) {
+    errno = ENAMETOOLONG;
+    return NULL;
+  }
+  return REAL("realpath", char* (*)(const char*, char*))(path, resolved);
+}
+
+ssize_t getrandom(void* buffer, size_t size, unsigned flags) {
+  if (is("FAIL", "getrandom") || is("FAIL", "getrandom+urandom")) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return REAL("getrandom", ssize_t(*)(void*, size_t, unsigned))(buffer, size, flags);
+}
+
+int fchmod(int fd, mode_t mode) {
+  const char* failure = getenv("FCHMOD");
+  if (failure) {
+    errno = strcmp(failure, "ENOSYS") == 0  ? ENOSYS
+            : strcmp(failure, "EPERM") == 0 ? EPERM
+                                            : EOPNOTSUPP;
+    return -1;
+  }
+  return REAL("fchmod", int (*)(int, mode_t))(fd, mode);
+}
+
+ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) {
+  if (getenv("ACL") && strcmp(name, "system.posix_acl_access") == 0) {
+    if (is("ACL", "empty")) return 0;
+    if (is("ACL", "one-byte") && size > 0) {
+      ((char*)value)[0] = 2;
+      return 1;
+    }
+    errno = ERANGE;
+    return -1;
+  }
+  return REAL("lgetxattr", ssize_t(*)(const char*, const char*, void*, size_t))(path, name, value,
+                                                                                size);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  if (interrupted("read", fd, ".DAT")) return -1;
+  return REAL("read", ssize_t(*)(int, void*, size_t))(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+  if (interrupted("write", fd, ".DAT.tmp")) return -1;
+  return REAL("write", ssize_t(*)(int, const void*, size_t))(fd, data, size);
+}
+
+static int forward(const char* symbol, const char* path, int flags, int mode) {
+  if (is("FAIL", "getrandom+urandom") && strcmp(path, "/dev/urandom") == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  const char* notes = getenv("CREATED");
+  if (notes && (flags & O_CREAT) && (flags & O_EXCL)) {
+    FILE* file = REAL("fopen", FILE * (*)(const char*, const char*))(notes, "a");
+    if (file) {
+      fprintf(file, "%s\n", path);
+      fclose(file);
+    }
+  }
+  return REAL(symbol, int (*)(const char*, int, ...))(path, flags, mode);
+}
+
+#define MODE(flags)                                     \
+  va_list list;                                         \
+  va_start(list, flags);                                \
+  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; \
+  va_end(list)
+
+int open(const char* path, int flags, ...) {
+  MODE(flags);
+  return forward("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  MODE(flags);
+  return forward("open64", path, flags, mode);
+}
