@@ -141,6 +141,28 @@ class Check(Hostile):
         self.assertTrue(run.stdout.endswith(b"status 255\n"), run.stdout)
         self.assertTrue(booted.startswith(b"255\n"), run.stdout)
 
+    @unittest.skipIf(LAUNCHER, "an emulator would not be set-user-ID")
+    def test_a_set_user_id_copy_is_judged_with_the_ids_a_boot_runs_with(self):
+        """Started by a third account, a copy set-user-ID to the job's
+        account checks as that account, as its boot runs."""
+        job = self.path("job")
+        os.mkdir(job)
+        program = self.copy(directory=job)
+        os.chown(job, OTHER_USER, OTHER_USER)
+        os.chmod(job, 0o755)  # only the job's account may write here
+        os.chown(program, OTHER_USER, OTHER_USER)
+        os.chmod(program, 0o4755)
+        os.chmod(self.dir, 0o755)
+        third = ["setpriv", f"--reuid={OTHER_USER + 2}", f"--regid={OTHER_USER + 2}",
+                 "--clear-groups"]
+        check = subprocess.run([*third, program, "--check", "all", "0", "/none", "true"],
+                               capture_output=True, timeout=20, check=False)
+        self.assertEqual(check.returncode, 0, check.stdout)
+        boot = subprocess.run([*third, program, "all", "0", "/none", "true"],
+                              capture_output=True, timeout=20, check=False)
+        self.assertEqual(boot.returncode, 0, boot.stdout)
+        self.assertEqual(os.stat(os.path.join(job, "weekrun.DAT")).st_uid, OTHER_USER)
+
     def test_the_record_is_read_without_moving_its_access_time(self):
         self.write("weekrun.DAT", FRIDAY)
         os.utime(self.data, (1_000_000, 2_000_000))  # older than its change: relatime would move it

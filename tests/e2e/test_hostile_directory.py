@@ -1360,6 +1360,47 @@ class Identity(Hostile):
         return subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && " + script],
                               cwd=cwd or self.dir, capture_output=True, timeout=30, check=False)
 
+    def start_as(self, argument_zero, executable, path="", library=None, **settings):
+        env = dict(os.environ, TZ="UTC", FAKETIME=MONDAY, PATH=path or self.path("nowhere"),
+                   LD_PRELOAD=f"{library} {LIBFAKETIME}" if library else LIBFAKETIME, **settings)
+        return subprocess.run([argument_zero, "all", "0", "/none", "true"], executable=executable,
+                              env=env, cwd=self.dir, capture_output=True, timeout=20, check=False)
+
+    def data_files(self, directory=None):
+        return sorted(n for n in os.listdir(directory or self.dir) if n.endswith(".DAT"))
+
+    def test_a_link_executed_under_a_name_that_reaches_nothing_keeps_the_systems_record(self):
+        """Element 0 is a bare name in no PATH directory; the kernel ran
+        the link: the data file is the running program's, by /proc."""
+        os.symlink("weekrun", self.path("job"))
+        run = self.start_as("job", self.path("job"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["weekrun.DAT"])
+
+    def test_an_empty_element_zero_names_nothing(self):
+        os.symlink("weekrun", self.path("x"))  # a name the program's own must never be taken from
+        run = self.start_as("", self.program)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["weekrun.DAT"])
+
+    def test_a_relative_path_entry_is_made_absolute(self):
+        os.mkdir(self.path("bin"))
+        os.symlink(self.program, self.path("bin/job"))
+        os.mkdir(self.path("bin/job.DAT"))  # so that the message names it
+        run = self.start_as("job", self.path("bin/job"), path="bin:/usr/bin:/bin")
+        self.assertEqual(run.returncode, 255, run.stdout)
+        self.assertTrue(run.stdout.endswith(b"Cannot use the data file " +
+                                            self.path("bin/job.DAT").encode() +
+                                            b": not a regular file.  Program WEEKRUN halted. \n\n"),
+                        run.stdout)
+
+    @unittest.skipIf("ASAN_OPTIONS" in os.environ, "the sanitizers' runtime reads /proc/self/exe")
+    def test_a_record_of_the_running_program_that_cannot_be_read_leaves_the_typed_name(self):
+        library = self.preload("seldom_failing_calls")
+        run = self.start_as(self.program, self.program, library=library, FAIL="readlink-exe")
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["weekrun.DAT"])
+
     def test_without_proc_a_data_file_that_leads_to_the_program_is_still_refused(self):
         os.symlink("weekrun", self.path("job"))
         os.symlink("job", self.path("job.DAT"))

@@ -2,6 +2,7 @@
    kernel or a pool not ready at boot make them:
    FAIL=clock_gettime  clock_gettime fails with EPERM;
    FAIL=realpath       realpath fails with ENAMETOOLONG;
+   FAIL=readlink-exe   readlink of /proc/self/exe fails with ENAMETOOLONG;
    FAIL=getrandom      getrandom fails with EAGAIN (FAIL=getrandom+urandom:
                        /dev/urandom cannot be opened either);
    FCHMOD=EOPNOTSUPP, ENOSYS or EPERM  every fchmod fails so;
@@ -64,6 +65,14 @@ char* realpath(const char* path, char* resolved) {
     return NULL;
   }
   return REAL("realpath", char* (*)(const char*, char*))(path, resolved);
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+  if (is("FAIL", "readlink-exe") && strcmp(path, "/proc/self/exe") == 0) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return REAL("readlink", ssize_t(*)(const char*, char*, size_t))(path, buffer, size);
 }
 
 ssize_t getrandom(void* buffer, size_t size, unsigned flags) {
