@@ -53,16 +53,11 @@ class Hostile(Workspace):
         self.program = self.copy()
         self.data = self.path("weekrun.DAT")
 
-    def preload(self, name, source=None):
-        """A library of the test's own to preload, built from `source`, or
-        without it from preloads/NAME.c."""
-        if source is None:
-            path = os.path.join(PRELOADS, name + ".c")
-        else:
-            path = self.path(name + ".c")
-            self.write(name + ".c", source)
+    def preload(self, name):
+        """A library of the test's own to preload, built from preloads/NAME.c."""
         library = self.path(name + ".so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, path, "-ldl"], check=True)
+        subprocess.run(["cc", "-shared", "-fPIC", "-I", PRELOADS, "-o", library,
+                        os.path.join(PRELOADS, name + ".c"), "-ldl"], check=True)
         return library
 
     def run_now(self, parameters=None, **kwargs):

@@ -109,7 +109,7 @@ class PlantedDataFiles(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_record_swapped_for_a_fifo_after_its_look_is_never_read(self):
-        library = self.preload("swap", SWAP_FOR_A_FIFO)
+        library = self.preload("swap_for_a_fifo")
         self.write("weekrun.DAT", FRIDAY)
         out, status = self.run_now(["all", "1", "/none", *self.command()],
                                    env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
@@ -277,7 +277,7 @@ class Modes(Hostile):
 
     def test_a_new_file_is_its_owners_alone_from_the_moment_it_is_made(self):
         """Under a umask of 0, before its mode is set, nobody else may open it."""
-        library = self.preload("modes", MODES_AT_CREATION)
+        library = self.preload("modes_at_creation")
         notes = self.path("modes")
         self.write("weekrun.DAT", FRIDAY)
         out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
@@ -842,7 +842,7 @@ class LockFiles(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_first_run_that_loses_the_race_to_make_the_lock_opens_the_winners(self):
-        library = self.preload("lose", LOSE_THE_LOCK_RACE)
+        library = self.preload("lose_the_lock_race")
         self.assertFalse(os.path.exists(self.lock))
         out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
         self.assertEqual((status, self.launches()), (0, 1), out)
@@ -986,7 +986,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_interrupted_for_ever_fails_after_a_bounded_number_of_tries(self):
-        library = self.preload("always_interrupted", ALWAYS_INTERRUPTED)
+        library = self.preload("always_interrupted")
         for call, what, named in (("read", b"read", b""),
                                   ("write", b"write", self.data.encode() + b".tmp: "),
                                   ("eio", b"read", b"")):
@@ -1004,7 +1004,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_interrupted_once_or_cut_short_reads_and_writes_the_record_whole(self):
-        library = self.preload("always_interrupted", ALWAYS_INTERRUPTED)
+        library = self.preload("always_interrupted")
         for call in ("read-once", "write-once", "short-read", "short-write"):
             with self.subTest(call):
                 self.write("weekrun.DAT", FRIDAY)
@@ -1024,7 +1024,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_that_seldom_fails_is_a_reason_and_never_a_second_run(self):
-        library = self.preload("fail_one_call", FAIL_ONE_CALL)
+        library = self.preload("seldom_failing_calls")
         env = {"LD_PRELOAD": f"{library} {LIBFAKETIME}"}
         self.write("weekrun.DAT", FRIDAY)
         out, status = self.run_now(["all", "1", "/none", *self.command()],
@@ -1041,7 +1041,7 @@ class FailedWrites(Hostile):
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
-        library = self.preload("fail_directory_sync", FAIL_DIRECTORY_SYNC)
+        library = self.preload("fail_directory_sync")
         preload = f"{library} {LIBFAKETIME}"
         out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
                                   "1991-06-03 08:20:00", env={"LD_PRELOAD": preload})
@@ -1159,197 +1159,6 @@ class SeldomFailingCalls(Hostile):
                                            b"Interrupted system call")
 
 
-# Answers EINTR to every read of a data file, or every write of a temporary
-# file (INTERRUPTED=read or write), as a FUSE file system may; or EIO to a
-# read of a data file (INTERRUPTED=eio), as a failing disk does.
-ALWAYS_INTERRUPTED = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-static int names(int fd, const char* end) {
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n < 0) return 0;
-  path[n] = 0;
-  size_t e = strlen(end);
-  return (size_t)n >= e && strcmp(path + n - e, end) == 0;
-}
-static int chosen(const char* call) {
-  const char* chosen = getenv("INTERRUPTED");
-  return chosen && strcmp(chosen, call) == 0;
-}
-/* "read-once" and "write-once": interrupted the first time only; "short-read"
-   and "short-write": one byte a call, as a pipe or FUSE may give. */
-static int interrupted_once(const char* call) {
-  static int done;
-  if (!chosen(call) || done) return 0;
-  done = 1;
-  errno = EINTR;
-  return 1;
-}
-ssize_t read(int fd, void* buffer, size_t size) {
-  if (chosen("read") && names(fd, ".DAT")) { errno = EINTR; return -1; }
-  if (chosen("eio") && names(fd, ".DAT")) { errno = EIO; return -1; }
-  if (names(fd, ".DAT") && interrupted_once("read-once")) return -1;
-  if (chosen("short-read") && names(fd, ".DAT") && size > 1) size = 1;
-  ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
-  return real(fd, buffer, size);
-}
-ssize_t write(int fd, const void* data, size_t size) {
-  if (chosen("write") && names(fd, ".tmp")) { errno = EINTR; return -1; }
-  if (names(fd, ".tmp") && interrupted_once("write-once")) return -1;
-  if (chosen("short-write") && names(fd, ".tmp") && size > 1) size = 1;
-  ssize_t (*real)(int, const void*, size_t) =
-      (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
-  return real(fd, data, size);
-}
-"""
-
-# open and open64, each calling the preload's own before_open first.
-OPEN_CALLS_BEFORE_OPEN = b"""
-static int forward(const char* symbol, const char* path, int flags, int mode) {
-  before_open(path, flags);
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
-  return real(path, flags, mode);
-}
-#define MODE(flags) \\
-  va_list list; va_start(list, flags); \\
-  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; va_end(list)
-int open(const char* path, int flags, ...) { MODE(flags); return forward("open", path, flags, mode); }
-int open64(const char* path, int flags, ...) { MODE(flags); return forward("open64", path, flags, mode); }
-"""
-
-# Makes the lock file just before this run's exclusive create of it, as
-# another first run would in the moment between its look and its create.
-LOSE_THE_LOCK_RACE = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdarg.h>
-#include <string.h>
-#include <unistd.h>
-static void before_open(const char* path, int flags) {
-  size_t n = strlen(path);
-  if (!(flags & O_CREAT) || !(flags & O_EXCL) || n < 9 || strcmp(path + n - 9, ".DAT.lock"))
-    return;
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-  int other = real(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (other >= 0) close(other);
-}
-""" + OPEN_CALLS_BEFORE_OPEN
-
-# Swaps the data file for a FIFO just before it is opened for reading, after
-# the look that found a regular file there.
-SWAP_FOR_A_FIFO = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdarg.h>
-#include <stdio.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-static void before_open(const char* path, int flags) {
-  static int done;
-  size_t n = strlen(path);
-  if (done || (flags & O_ACCMODE) != O_RDONLY || n < 12 || strcmp(path + n - 12, "/weekrun.DAT"))
-    return;
-  done = 1;
-  char fifo[4096];
-  snprintf(fifo, sizeof fifo, "%s.fifo", path);
-  if (mkfifo(fifo, 0600) == 0) rename(fifo, path);
-}
-""" + OPEN_CALLS_BEFORE_OPEN
-
-# Notes the mode each file has when its mode is set: what it was created with.
-MODES_AT_CREATION = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-int fchmod(int fd, mode_t mode) {
-  struct stat st;
-  FILE* notes = fopen(getenv("MODES_NOTED"), "a");
-  if (notes && fstat(fd, &st) == 0) fprintf(notes, "%o\\n", (unsigned)(st.st_mode & 07777));
-  if (notes) fclose(notes);
-  int (*real)(int, mode_t) = (int (*)(int, mode_t))dlsym(RTLD_NEXT, "fchmod");
-  return real(fd, mode);
-}
-"""
-
-# Fails fsync on directories only, as a disk that errs at the worst moment.
-FAIL_DIRECTORY_SYNC = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <errno.h>
-#include <sys/stat.h>
-int fsync(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) { errno = EIO; return -1; }
-  int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
-  return real(fd);
-}
-"""
-
-
-# Fails one call that seldom fails: FAIL=fstat, an fstat of the data file
-# or its temporary file (EIO); FAIL=pipe2, every pipe (EMFILE).
-FAIL_ONE_CALL = b"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-static int failing(const char* call) {
-  const char* chosen = getenv("FAIL");
-  return chosen && strcmp(chosen, call) == 0;
-}
-static int names_data_file(int fd) {
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n < 0) return 0;
-  path[n] = 0;
-  return strstr(path, ".DAT") != NULL && strstr(path, ".lock") == NULL;
-}
-int fstat(int fd, struct stat* st) {
-  if (failing("fstat") && names_data_file(fd)) { errno = EIO; return -1; }
-  int (*real)(int, struct stat*) = (int (*)(int, struct stat*))dlsym(RTLD_NEXT, "fstat");
-  return real(fd, st);
-}
-int fstat64(int fd, struct stat64* st) {
-  if (failing("fstat") && names_data_file(fd)) { errno = EIO; return -1; }
-  int (*real)(int, struct stat64*) = (int (*)(int, struct stat64*))dlsym(RTLD_NEXT, "fstat64");
-  return real(fd, st);
-}
-int pipe2(int ends[2], int flags) {
-  if (failing("pipe2")) { errno = EMFILE; return -1; }
-  int (*real)(int*, int) = (int (*)(int*, int))dlsym(RTLD_NEXT, "pipe2");
-  return real(ends, flags);
-}
-"""
-
-
-# Stops the program as it starts, before its main, so that a test can act
-# between the exec and the run.
-STOP_AT_START = b"""
-#include <signal.h>
-#include <stdlib.h>
-__attribute__((constructor)) static void stop_at_start(void) {
-  if (getenv("WEEKRUN_STOP_AT_START")) raise(SIGSTOP);
-}
-"""
-
-
 @unittest.skipIf(LAUNCHER, "the identity is the native kernel's")
 class Identity(Hostile):
     """Which program is running, by device and inode, with or without /proc."""
@@ -1423,7 +1232,7 @@ class Identity(Hostile):
         self.assertEqual(os.listdir(self.path("elsewhere")), [])
 
     def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
-        library = self.preload("stop_at_start", STOP_AT_START)
+        library = self.preload("stop_at_start")
         self.write("weekrun.DAT", TODAY)  # the day's run has been counted
         run = self.start(self.program, ["all", "1", "/none", *self.command()], MONDAY,
                          env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",

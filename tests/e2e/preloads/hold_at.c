@@ -14,6 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "open_hook.h"
+
 static int is_the_point(const char* point, const char* path) {
   const char* at = getenv("HOLD_AT");
   const char* name = getenv("HOLD_NAME");
@@ -47,24 +49,7 @@ int rename(const char* from, const char* to) {
   return real(from, to);
 }
 
-static int forward(const char* symbol, const char* path, int flags, int mode) {
+static int before_open(const char* path, int flags) {
   if ((flags & O_CREAT) && (flags & O_EXCL) && is_the_point("create", path)) hold();
-  int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
-  return real(path, flags, mode);
-}
-
-#define MODE(flags)                                     \
-  va_list list;                                         \
-  va_start(list, flags);                                \
-  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; \
-  va_end(list)
-
-int open(const char* path, int flags, ...) {
-  MODE(flags);
-  return forward("open", path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  MODE(flags);
-  return forward("open64", path, flags, mode);
+  return 0;
 }

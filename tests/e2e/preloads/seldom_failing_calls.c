@@ -10,6 +10,8 @@
                        gives that;
    INTERRUPT=read or write, TIMES=N  the first N reads of the data file,
                        or writes of its temporary file, are interrupted;
+   FAIL=fstat          an fstat of the data file or its temporary fails (EIO);
+   FAIL=pipe2          every pipe fails (EMFILE);
    CREATED=PATH        the name of every exclusive create is noted there. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -24,6 +26,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "fd_path.h"
+#include "open_hook.h"
+
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
 static int is(const char* variable, const char* value) {
@@ -31,19 +36,9 @@ static int is(const char* variable, const char* value) {
   return set && strcmp(set, value) == 0;
 }
 
-static int ends_with(int fd, const char* end) {
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n < 0) return 0;
-  path[n] = 0;
-  size_t e = strlen(end);
-  return (size_t)n >= e && strcmp(path + n - e, end) == 0;
-}
-
 static int interrupted(const char* call, int fd, const char* end) {
   static int times = -1;
-  if (!is("INTERRUPT", call) || !ends_with(fd, end)) return 0;
+  if (!is("INTERRUPT", call) || !fd_names(fd, end)) return 0;
   if (times < 0) times = getenv("TIMES") ? atoi(getenv("TIMES")) : 0;
   if (times == 0) return 0;
   --times;
@@ -118,7 +113,7 @@ ssize_t write(int fd, const void* data, size_t size) {
   return REAL("write", ssize_t(*)(int, const void*, size_t))(fd, data, size);
 }
 
-static int forward(const char* symbol, const char* path, int flags, int mode) {
+static int before_open(const char* path, int flags) {
   if (is("FAIL", "getrandom+urandom") && strcmp(path, "/dev/urandom") == 0) {
     errno = EACCES;
     return -1;
@@ -131,21 +126,32 @@ static int forward(const char* symbol, const char* path, int flags, int mode) {
       fclose(file);
     }
   }
-  return REAL(symbol, int (*)(const char*, int, ...))(path, flags, mode);
+  return 0;
 }
 
-#define MODE(flags)                                     \
-  va_list list;                                         \
-  va_start(list, flags);                                \
-  int mode = (flags & O_CREAT) ? va_arg(list, int) : 0; \
-  va_end(list)
+// An fstat of the data file or its temporary file (not the lock's).
+static int is_record(int fd) { return (fd_names(fd, ".DAT") || fd_names(fd, ".DAT.tmp")); }
 
-int open(const char* path, int flags, ...) {
-  MODE(flags);
-  return forward("open", path, flags, mode);
+int fstat(int fd, struct stat* st) {
+  if (is("FAIL", "fstat") && is_record(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return REAL("fstat", int (*)(int, struct stat*))(fd, st);
 }
 
-int open64(const char* path, int flags, ...) {
-  MODE(flags);
-  return forward("open64", path, flags, mode);
+int fstat64(int fd, struct stat64* st) {
+  if (is("FAIL", "fstat") && is_record(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return REAL("fstat64", int (*)(int, struct stat64*))(fd, st);
+}
+
+int pipe2(int ends[2], int flags) {
+  if (is("FAIL", "pipe2")) {
+    errno = EMFILE;
+    return -1;
+  }
+  return REAL("pipe2", int (*)(int*, int))(ends, flags);
 }
