@@ -5,12 +5,15 @@ that is no date, chattr flags, a full file system), and it touches nothing,
 the record's access time included."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
 from hostile import MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, state
+from program_texts import VERSION
 
 
 def chattr(flag, path):
@@ -169,6 +172,152 @@ class Check(Hostile):
         out, status = self.check(["all", "1", "/none", "true"])
         self.assertEqual(status, 0, out)
         self.assertEqual(os.stat(self.data).st_atime, 1_000_000)
+
+
+class CheckAndVersion(Hostile):
+    """--check and --version read what they need and create nothing, as root
+    and as a user in a program directory the user cannot write."""
+
+    def test_they_say_what_they_say_and_leave_the_directory_as_it_was(self):
+        self.write("weekrun.DAT", TODAY)
+        os.chmod(self.dir, 0o755)
+        line = ["--check", "tue", "1", "/n0900-1400", *self.command()]
+        meaning = (b'Runs "echo ran >> ' + self.marker.encode() + b'" on Tuesdays, on the first '
+                   b"boot of the day, but not after 09:00 and before 14:00.\n")
+        shell = (b"The shell runs the command line itself (a builtin or shell syntax): its "
+                 b"program is not judged.\n")
+        # Another account cannot make the lock in root's directory: its
+        # boot would fail there, and its check says so, and whose answer it is.
+        cannot_lock = (b"A boot now (mon jun 03 1991 08:15 UTC) would fail: Cannot lock the data "
+                       b"file " + self.data.encode() + b": " + self.data.encode()
+                       + b".lock: Permission denied.  Program WEEKRUN halted.\n")
+        whose = (b"This answers for a boot as this account, which does not own the job's files; "
+                 b"--check as root (with sudo) answers for a boot as root.\n"
+                 b"The last counted run: mon jun 03 1991 08:15.\n")
+        said = {
+            "root": ((meaning + b"The last counted run: mon jun 03 1991 08:15.\n" + shell +
+                      b"A boot now (mon jun 03 1991 08:15 UTC) would not run it: Not Tuesday.\n"
+                      b"The next boot that would run it: the first at or after tue jun 04 1991 "
+                      b"00:00 UTC, in 15 h 45 min.\n", 0),
+                     b"would end with 1: booted earlier today at 08:15.\n"
+                     b"The next boot that would run it: the first at or after tue jun 04 1991 "
+                     b"00:00 UTC, in 15 h 45 min.\n"),
+            "another user": ((meaning + whose + cannot_lock, 255), cannot_lock),
+        }
+        for user in ("root", "another user"):
+            with self.subTest(user):
+                if user != "root":
+                    self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+                env = {"LD_PRELOAD": ""} if user != "root" else None
+                before = state(self.dir)
+                out, status = self.run_at(self.program, line, MONDAY, env=env)
+                self.assertEqual((out, status), said[user][0])
+                out, status = self.run_at(self.program, ["--check", "all", "1", "/none"], MONDAY,
+                                          env=env)
+                self.assertEqual(status, said[user][0][1])
+                self.assertTrue(out.endswith(said[user][1]), out)
+                # What the check foresaw is what a boot meets.
+                out, status = self.run_at(self.program, ["tue", "1", "/none"], MONDAY, env=env)
+                self.assertEqual(status, 1 if user == "root" else 255, out)
+                out, status = self.run_at(self.program, ["--version"], MONDAY, env=env)
+                self.assertEqual((out, status), (b"WEEKRUN version " + VERSION + b"\n", 0))
+                if user == "root":
+                    before = state(self.dir)
+                self.assertEqual(state(self.dir), before)
+                self.assertEqual(self.launches(), 0)
+
+
+class CheckForetellsTheBoot(Hostile):
+    """--check, then a boot in the same state: the check's answer is what the
+    boot does, and the check changes nothing."""
+
+    def reason(self, out):
+        """The one-line reason of a failure, as the check quotes it."""
+        start = out.rfind(b"Cannot ")
+        return out[start:out.index(b"halted.", start) + 7] if start >= 0 else None
+
+    def foretold(self, name, set_up, as_user=False, line=("all", "1", "/none")):
+        with self.subTest(name):
+            self.dir = tempfile.mkdtemp(prefix="weekrun-e2e-", dir=self.parent)
+            self.addCleanup(shutil.rmtree, self.dir, True)
+            self.marker = os.path.join(self.dir, "ran")
+            self.program = self.copy()
+            self.data = self.path("weekrun.DAT")
+            os.chmod(self.dir, 0o755)
+            set_up(self)
+            env = None
+            self.launcher = LAUNCHER
+            if as_user:
+                self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+                env = {"LD_PRELOAD": ""}
+                os.chmod(self.dir, 0o777)  # the marker's; the data file's place stays as set
+            before = state(self.dir)
+            checked, check_status = self.run_now(["--check", *line, *self.command()], env=env)
+            self.assertEqual(state(self.dir), before, "the check changed nothing")
+            booted, boot_status = self.run_now([*line, *self.command()], env=env)
+            self.assertEqual(check_status, 255 if boot_status == 255 else 0, checked + booted)
+            self.assertEqual(b" would run it.\n" in checked, self.launches() == 1, checked)
+            if boot_status == 255:
+                self.assertEqual(self.reason(checked), self.reason(booted), checked + booted)
+            return checked
+        return b""  # the subtest failed, and says why
+
+    def test_each_state_a_boot_meets(self):
+        def lock_of_another_user(t):
+            t.write("weekrun.DAT.lock", b"")
+            os.chown(t.path("weekrun.DAT.lock"), OTHER_USER, OTHER_USER)
+
+        def record_a_directory(t):
+            os.mkdir(t.data)
+
+        def record_of_another_user(t):
+            t.write("weekrun.DAT", FRIDAY)
+            os.chown(t.data, OTHER_USER, OTHER_USER)
+
+        def lock_others_can_open(t):
+            t.write("weekrun.DAT.lock", b"")
+            os.chmod(t.path("weekrun.DAT.lock"), 0o644)
+
+        def todays_record(t):
+            t.write("weekrun.DAT", TODAY)
+
+        def program_in_roots_directory(t):
+            """A normal user's job in a directory it cannot write (a job under
+            /usr/bin with the package)."""
+            jobs = t.path("jobs")
+            os.mkdir(jobs, 0o755)
+            shutil.move(t.program, os.path.join(jobs, "weekrun"))
+            t.program = os.path.join(jobs, "weekrun")
+
+        def roots_private_lock(t):
+            program_in_roots_directory(t)
+            with open(t.program + ".DAT.lock", "wb"):
+                pass
+            os.chmod(t.program + ".DAT.lock", 0o600)
+            with open(t.program + ".DAT", "wb") as f:
+                f.write(FRIDAY)
+            os.chmod(t.program + ".DAT", 0o644)
+
+        self.assertIn(b"would fail: Cannot lock the data file",
+                      self.foretold("another user's lock", lock_of_another_user))
+        self.assertIn(b"would fail: Cannot use the data file",
+                      self.foretold("a directory for a record", record_a_directory))
+        self.assertIn(b"would fail: Cannot use the data file",
+                      self.foretold("another user's record", record_of_another_user))
+        self.assertIn(b"would run it.", self.foretold("a lock others can open",
+                                                      lock_others_can_open))
+        self.assertIn(b"booted earlier today", self.foretold("today's record", todays_record))
+        self.assertIn(b"would run it.", self.foretold("nothing yet", lambda t: None))
+        self.assertIn(b": Permission denied.", self.foretold(
+            "a normal user, no lock, a directory it cannot write", program_in_roots_directory,
+            as_user=True))
+        self.assertIn(b".lock: Permission denied.", self.foretold(
+            "a normal user, root's private lock", roots_private_lock, as_user=True))
+        # Inside the not-time range nothing is written, but a missing record
+        # is still made: in a directory the account cannot write, that fails.
+        self.assertIn(b"would fail: Cannot", self.foretold(
+            "a normal user inside the range, no record", program_in_roots_directory,
+            as_user=True, line=("all", "0", "/n0000-2359")))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,162 @@
+"""Which program is running, by device and inode, with or without /proc,
+and the names made from it."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, main
+from hostile import BINARY_PATH, MONDAY, TODAY, Hostile, state
+
+
+@unittest.skipIf(LAUNCHER, "the identity is the native kernel's")
+class Identity(Hostile):
+    """Which program is running, by device and inode, with or without /proc."""
+
+    def without_proc(self, script, cwd=None):
+        if "ASAN_OPTIONS" in os.environ:
+            self.skipTest("the sanitizers' runtime cannot run without /proc; the program can")
+        return subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && " + script],
+                              cwd=cwd or self.dir, capture_output=True, timeout=30, check=False)
+
+    def start_as(self, argument_zero, executable, path="", library=None, **settings):
+        env = dict(os.environ, TZ="UTC", FAKETIME=MONDAY, PATH=path or self.path("nowhere"),
+                   LD_PRELOAD=f"{library} {LIBFAKETIME}" if library else LIBFAKETIME, **settings)
+        return subprocess.run([argument_zero, "all", "0", "/none", "true"], executable=executable,
+                              env=env, cwd=self.dir, capture_output=True, timeout=20, check=False)
+
+    def data_files(self, directory=None):
+        return sorted(n for n in os.listdir(directory or self.dir) if n.endswith(".DAT"))
+
+    def test_a_link_executed_under_a_name_that_reaches_nothing_keeps_the_systems_record(self):
+        """Element 0 is a bare name in no PATH directory; the kernel ran
+        the link: the data file is the running program's, by /proc."""
+        os.symlink("weekrun", self.path("job"))
+        run = self.start_as("job", self.path("job"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["weekrun.DAT"])
+
+    def test_an_empty_element_zero_names_nothing(self):
+        os.symlink("weekrun", self.path("x"))  # a name the program's own must never be taken from
+        run = self.start_as("", self.program)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["weekrun.DAT"])
+
+    def test_a_relative_path_entry_is_made_absolute(self):
+        os.mkdir(self.path("bin"))
+        os.symlink(self.program, self.path("bin/job"))
+        os.mkdir(self.path("bin/job.DAT"))  # so that the message names it
+        run = self.start_as("job", self.path("bin/job"), path="bin:/usr/bin:/bin")
+        self.assertEqual(run.returncode, 255, run.stdout)
+        self.assertTrue(run.stdout.endswith(b"Cannot use the data file " +
+                                            self.path("bin/job.DAT").encode() +
+                                            b": not a regular file.  Program WEEKRUN halted. \n\n"),
+                        run.stdout)
+
+    @unittest.skipIf("ASAN_OPTIONS" in os.environ, "the sanitizers' runtime reads /proc/self/exe")
+    def test_a_record_of_the_running_program_that_cannot_be_read_leaves_the_typed_name(self):
+        library = self.preload("seldom_failing_calls")
+        run = self.start_as(self.program, self.program, library=library, FAIL="readlink-exe")
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["weekrun.DAT"])
+
+    def test_without_proc_a_data_file_that_leads_to_the_program_is_still_refused(self):
+        os.symlink("weekrun", self.path("job"))
+        os.symlink("job", self.path("job.DAT"))
+        program = self.read("weekrun")
+        run = self.without_proc("./job all 0 /none true")
+        self.assertEqual(run.returncode, 255, run.stdout)
+        self.assertTrue(run.stdout.endswith(
+            b"\n\n    Cannot use the data file " + self.path("job.DAT").encode() +
+            b": it would be the program itself.  Program WEEKRUN halted. \n\n"), run.stdout)
+        self.assertEqual(self.read("weekrun"), program)
+
+    def test_without_proc_a_job_found_along_path_keeps_its_data_file_beside_it(self):
+        os.mkdir(self.path("bin"))
+        os.symlink(self.program, self.path("bin/job"))
+        os.mkdir(self.path("elsewhere"))
+        run = self.without_proc(f"PATH={self.path('bin')}:/usr/bin:/bin job all 0 /none true",
+                                cwd=self.path("elsewhere"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(os.path.exists(self.path("bin/job.DAT")))
+        self.assertEqual(os.listdir(self.path("elsewhere")), [])
+
+    def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
+        library = self.preload("stop_at_start")
+        self.write("weekrun.DAT", TODAY)  # the day's run has been counted
+        run = self.start(self.program, ["all", "1", "/none", *self.command()], MONDAY,
+                         env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                              "WEEKRUN_STOP_AT_START": "1"},
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while open(f"/proc/{run.pid}/stat").read().split(")")[-1].split()[0] != "T":
+            self.assertLess(time.monotonic(), deadline, "the run never stopped")
+            time.sleep(0.01)
+        shutil.copy(self.program, self.path("upgrade"))
+        os.rename(self.path("upgrade"), self.program)  # as a package manager replaces it
+        os.kill(run.pid, signal.SIGCONT)
+        out, _ = run.communicate(timeout=10)
+        self.assertEqual((run.returncode, self.launches()), (1, 0), out)
+        self.assertTrue(out.endswith(BOOTED_EARLIER), out)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
+                         ["weekrun.DAT", "weekrun.DAT.lock"])
+
+class Names(Hostile):
+    def test_a_backslash_is_part_of_a_name(self):
+        program = self.copy("job\\x")
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1), out)
+        self.assertEqual(self.read("job\\x.DAT"), TODAY)
+
+        program = self.copy("sub\\y")
+        self.write("store.DAT", FRIDAY)
+        os.symlink("store.DAT", self.path("sub\\y.DAT"))
+        _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 2))
+        self.assertEqual(self.read("store.DAT"), TODAY)
+        self.assertFalse(os.path.lexists(self.path("sub")))
+
+    def test_names_keep_their_case(self):
+        program = self.copy("weekrun.dat")
+        _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1))
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+        with open(program, "rb") as f, open(BINARY_PATH(), "rb") as g:
+            self.assertEqual(f.read(), g.read())
+
+    @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
+    def test_a_name_in_path_that_is_not_the_running_program_is_not_taken(self):
+        tools = self.path("tools")
+        os.mkdir(tools)
+        self.write("tools/tool", b"#!/bin/sh\n")
+        os.chmod(os.path.join(tools, "tool"), 0o755)
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY,
+                   PATH=tools + os.pathsep + os.environ["PATH"])
+        subprocess.run(["tool", "all", "0", "/none", *self.command()], executable=self.program,
+                       env=env, cwd=self.dir, stdout=subprocess.DEVNULL, timeout=10, check=True)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(os.listdir(tools), ["tool"])
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    def test_names_near_the_systems_limit(self):
+        program = self.copy("j" * 250)  # its temporary and lock files would pass 255
+        _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (0, 1))
+        self.assertEqual(self.read("j" * 250 + ".DAT"), TODAY)
+        self.assertEqual([n for n in os.listdir(self.dir) if n.endswith(".tmp")], [])
+
+        program = self.copy("k" * 252)  # its data file itself would pass 255
+        before = state(self.dir)
+        out, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
+        self.assertEqual((status, self.launches()), (255, 1))
+        self.assertTrue(out.endswith(b": its name is too long for the system.  Program WEEKRUN "
+                                     b"halted. \n\n"), out)
+        self.assert_untouched_but(before)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

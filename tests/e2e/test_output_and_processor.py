@@ -1,0 +1,120 @@
+"""A standard output that cannot take the texts, and a command processor
+that cannot start: neither changes the launch, the status or the record
+but as said."""
+
+import os
+import signal
+import subprocess
+import sys
+import unittest
+
+from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
+from hostile import MONDAY, TODAY, Hostile
+
+
+class StandardOutput(Hostile):
+    """An output that cannot take the texts changes neither launch nor status."""
+
+    def check(self, shell_line, expected_status=3):
+        self.write("weekrun.DAT", FRIDAY)
+        script = (f"{shell_line}; echo $? > {self.path('status')}")
+        subprocess.run(["sh", "-c", script], env=dict(
+            os.environ, TZ="UTC", LD_PRELOAD=self.env_preload(), FAKETIME=MONDAY), timeout=20,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(self.read("status"), f"{expected_status}\n".encode())
+        self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    def env_preload(self):
+        from harness import LIBFAKETIME
+        return LIBFAKETIME
+
+    def command_line(self):
+        program = " ".join(LAUNCHER + [self.program])
+        return f"{program} mon 1 /none 'echo ran >> {self.marker}; exit 3'"
+
+    def test_a_pipe_whose_reader_has_gone(self):
+        status = self.path("status")
+        self.write("weekrun.DAT", FRIDAY)
+        script = f"{{ sleep 0.3; {self.command_line()}; echo $? > {status}; }} | true"
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=self.env_preload(), FAKETIME=MONDAY)
+        subprocess.run(["sh", "-c", script], env=env, timeout=20, check=False)
+        self.assertEqual(self.launches(), 1)
+        self.assertEqual(self.read("status"), b"3\n")
+
+    def test_a_closed_standard_output(self):
+        self.check(f"{self.command_line()} >&-")
+
+    def test_every_mix_of_closed_standard_descriptors_is_dev_null_for_the_command(self):
+        # Without faketime, whose own descriptors would take the numbers.
+        self.write("weekrun.DAT", FRIDAY)
+        given = self.path("given")
+        program = " ".join(LAUNCHER + [self.program])
+        seen = self.path("seen")
+        # The shell's own descriptors, each with what it reaches: the loop
+        # runs in the shell itself, and each $(...) before its line's redirection.
+        command = (f'for f in /proc/$$/fd/*; do echo "${{f##*/}} $(readlink $f)" >> {seen}; done')
+        for closed in range(1, 8):
+            names = [n for n in (0, 1, 2) if closed & (1 << n)]
+            with self.subTest(closed=names):
+                self.write("given", b"")
+                self.write("seen", b"")
+                redirections = " ".join(f"{n}>&-" for n in names)
+                with open(given, "rb") as i, open(given, "ab") as o:
+                    subprocess.run(["sh", "-c", f"{program} all 0 /none '{command}' {redirections}"],
+                                   stdin=i, stdout=o, stderr=o, timeout=20, check=False)
+                fds = dict(line.split(b" ", 1) for line in self.read("seen").splitlines())
+                for n in (0, 1, 2):
+                    self.assertEqual(fds.get(str(n).encode()),
+                                     b"/dev/null" if n in names else given.encode(), (names, fds))
+                # Below the shell's own (10 and up) only the pipe of its $(...):
+                # nothing that WEEKRUN opened is left to the command.
+                low = {k: v for k, v in fds.items() if 3 <= int(k) < 10}
+                self.assertTrue(len(low) <= 1 and all(v.startswith(b"pipe:") for v in low.values()),
+                                (names, fds))
+
+    def test_a_full_device(self):
+        full = self.device("full")
+        self.check(f"{self.command_line()} > {full}")
+
+    def test_the_command_starts_with_broken_pipes_at_their_default(self):
+        self.write("weekrun.DAT", FRIDAY)
+        _, status = self.run_now(["all", "0", "/none", f"grep SigIgn /proc/$$/status > {self.path('ignored')}"])
+        self.assertEqual(status, 0)
+        ignored = int(self.read("ignored").split()[1], 16)
+        self.assertFalse(ignored & (1 << (signal.SIGPIPE - 1)), hex(ignored))
+
+@unittest.skipIf("qemu" in " ".join(LAUNCHER),
+                 "user-mode emulation turns the start of a process into a fork, after which a "
+                 "failed start can only show as the command's status 127")
+class Processor(Hostile):
+    def test_a_command_line_past_the_systems_limit_gives_the_day_back(self):
+        self.write("weekrun.DAT", FRIDAY)
+        words = ["x" * 100000, "y" * 100000]  # each fits one argument; joined they do not
+        out, status = self.run_now(["mon", "1", "/none", "true", *words])
+        self.assertEqual(status, 255)
+        self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
+                                     b"Argument list too long.  Program WEEKRUN halted. \n\n"))
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        out, status = self.run_now(["mon", "1", "/none", *self.command()])
+        self.assertEqual((status, self.launches()), (0, 1))
+
+    def test_a_shell_that_is_not_executable_gives_the_day_back(self):
+        if subprocess.run(["unshare", "-m", "true"], check=False).returncode != 0:
+            self.skipTest("no mount namespace to hide the shell in")
+        self.write("weekrun.DAT", FRIDAY)
+        self.write("blocked", b"")
+        os.chmod(self.path("blocked"), 0o644)
+        self.launcher = []  # the launcher goes inside the namespace
+        out, status = self.run_at("unshare", [
+            "-m", "sh", "-c", 'mount --bind "$0" /bin/sh && exec "$@"', self.path("blocked"),
+            *LAUNCHER, self.program, "mon", "1", "/none", *self.command()], MONDAY)
+        self.assertEqual(status, 255)
+        self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
+                                     b"Permission denied.  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+        self.assertEqual(self.launches(), 0)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
