@@ -40,8 +40,9 @@ def build(work):
     programs = []
     for name in ("io_floor", "spawn_floor"):
         programs.append(os.path.join(work, name))
-        subprocess.run(["cc", "-O2", "-o", programs[-1],
-                        os.path.join(ROOT, "bench", name + ".c")], check=True)
+        # The version the banner shows comes from the build, as the program's does.
+        subprocess.run(["cc", "-O2", "-I", os.path.join(build_dir, "generated"), "-o",
+                        programs[-1], os.path.join(ROOT, "bench", name + ".c")], check=True)
     return (os.path.join(build_dir, "weekrun"), *programs)
 
 

@@ -9,12 +9,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "common/version.h"
+
 static const char texts[] =
     "\n           *******************************************************"
     "\n           *                                                     *"
     "\n           *   Runs a command at boot on chosen days and hours   *"
     "\n           *   Usage: WEEKRUN day number /n_time-time program    *"
-    "\n           *                    version 1.02                     *"
+    "\n           *                    version " WEEKRUN_VERSION
+    "                     *"
     "\n           *******************************************************\n\n"
     "tue dec 22 11:40:00 2026\n"
     "mon,0,/none,true\n"

@@ -8,7 +8,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-echo "weekrun tests: about 10 minutes on 2 cores once the packages are there"
+echo "weekrun tests: first the packages that are missing (scripts/packages.txt), then about 10 minutes on 2 cores"
 bash scripts/install-packages.sh || { echo "FAILED: installing the packages"; exit 1; }
 
 jobs=$(nproc)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and checks that the installed program runs
+# install_test.sh BUILD_DIR SOURCE_DIR: installs into a temporary prefix and checks that the installed program runs
 # and that its manual page renders without warnings.
 set -euo pipefail
-build_dir=$1
+build_dir=$1  # and $2, the source, whose project() names the version
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -18,7 +18,8 @@ set -e
 grep -q "^Usage: weekrun day number" <<<"$out"
 [ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "--help wrote a data file"; exit 1; }
 
-[ "$("$prefix/bin/weekrun" --version)" = "WEEKRUN version 1.02" ] || { echo "--version"; exit 1; }
+version=$(sed -n 's/^project(weekrun VERSION \([0-9.]*\).*/\1/p' "$2/CMakeLists.txt")
+[ "$("$prefix/bin/weekrun" --version)" = "WEEKRUN version $version" ] || { echo "--version"; exit 1; }
 [ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "--version wrote a data file"; exit 1; }
 
 "$prefix/bin/weekrun" any 0 /none true >/dev/null

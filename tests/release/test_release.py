@@ -299,7 +299,7 @@ class WindowsZip(Work):
                 "examples/install.cmd", "examples/startup.cmd", "examples/user-setup.cmd",
                 "weekrun.exe")])
             readme = z.read(folder + "README.txt").decode()
-            self.assertTrue(readme.startswith("WEEKRUN 1.02 for Windows\r\n"), readme[:80])
+            self.assertTrue(readme.startswith(f"WEEKRUN {VERSION} for Windows\r\n"), readme[:80])
             # Its recipes' paths are true once install.cmd has run.
             for name in ("examples/create-task.cmd", "examples/user-setup.cmd"):
                 self.assertIn("%ProgramFiles%\\WEEKRUN\\WEEKRUN.EXE", z.read(folder + name).decode())
@@ -341,7 +341,7 @@ class FreeDosPackage(Work):
                 if not name.endswith(".COM"):
                     self.assertTrue(is_crlf(z.read(name)), name)
             readme = z.read("DOC/WEEKRUN/README.TXT").decode()
-            self.assertTrue(readme.startswith("WEEKRUN 1.02 FOR DOS\r\n"), readme[:80])
+            self.assertTrue(readme.startswith(f"WEEKRUN {VERSION} FOR DOS\r\n"), readme[:80])
             self.assertEqual([line for line in readme.split("\r\n") if len(line) > 80], [])
             lsm = z.read("APPINFO/WEEKRUN.LSM").decode()
             for field in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",

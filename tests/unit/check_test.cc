@@ -586,7 +586,7 @@ TEST(Help, SaysHowToUseTodaysProgramAndTouchesNothing) {
 TEST(Version, IsPrintedAloneAndTouchesNothing) {
   FakePlatform platform;
   EXPECT_EQ(run(platform, {{kOwnPath, "--version"}, std::nullopt}), 0);
-  EXPECT_EQ(platform.output, "WEEKRUN version 1.02\n");
+  EXPECT_EQ(platform.output, "WEEKRUN version " WEEKRUN_VERSION "\n");
   EXPECT_TRUE(platform.lock_opens.empty());
   EXPECT_EQ(platform.writes, 0);
 }

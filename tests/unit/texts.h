@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/version.h"
+
 // The program's texts that several tests expect whole.
 namespace weekrun::testing {
 
@@ -8,7 +10,8 @@ constexpr char kBanner[] =
     "\n           *                                                     *"
     "\n           *   Runs a command at boot on chosen days and hours   *"
     "\n           *   Usage: WEEKRUN day number /n_time-time program    *"
-    "\n           *                    version 1.02                     *"
+    "\n           *                    version " WEEKRUN_VERSION
+    "                     *"
     "\n           *******************************************************\n\n";
 constexpr char kNotFound[] =
     "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
@@ -20,7 +23,7 @@ constexpr char kIncorrectYear[] =
     "\n\n    Please check the Date and Time of the Computer's clock."
     "\n\n    Program WEEKRUN halted. \n\n";
 constexpr char kVersionQuery[] =
-    "\n\n    This is version 1.02 of WEEKRUN\n\n    Dated 18 June 1991\n";
+    "\n\n    This is version " WEEKRUN_VERSION " of WEEKRUN\n\n    Dated 18 June 1991\n";
 constexpr char kInvalidDay[] =
     "\n\n Invalid day parameter.  Valid parameters are:"
     "\n ALL, ANY, MON, TUE, WED, THU, FRI, SAT, SUN \n\n";
