@@ -32,7 +32,7 @@ endif()
 
 # No room for --check and --version in the one segment.
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc
-  record/no_spare_temporary.cc record/no_link_walk.cc driver/main.cc
+  record/spare_temporary_none.cc record/trusted_links_none.cc driver/main.cc
   platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos_errors.cc
   platform/dos_programs.cc platform/dos_plan.cc)
 

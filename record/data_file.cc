@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "record/data_file_reasons.h"
 #include "record/trust.h"
+#include "record/trusted_links.h"
 
 namespace weekrun {
 

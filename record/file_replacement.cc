@@ -2,6 +2,7 @@
 
 #include "record/file_names.h"
 #include "record/path_parts.h"
+#include "record/spare_temporary.h"
 
 namespace weekrun {
 

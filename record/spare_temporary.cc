@@ -1,5 +1,5 @@
+#include "record/spare_temporary.h"
 #include "record/file_names.h"
-#include "record/file_replacement.h"
 #include "record/path_parts.h"
 #include "record/trust.h"
 

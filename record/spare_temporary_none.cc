@@ -1,6 +1,6 @@
 // For a build of 8.3 names only (WEEKRUN.COM): one user, and an interrupted
 // replacement is found by the fixed name, so there are no spare names.
-#include "record/file_replacement.h"
+#include "record/spare_temporary.h"
 
 namespace weekrun {
 

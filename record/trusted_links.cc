@@ -1,9 +1,10 @@
-#include "record/trust.h"
+#include "record/trusted_links.h"
 
 #include <vector>
 
 #include "record/data_file_reasons.h"
 #include "record/path_parts.h"
+#include "record/trust.h"
 
 namespace weekrun {
 namespace {
