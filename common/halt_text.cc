@@ -2,13 +2,18 @@
 
 namespace weekrun {
 
+HaltFrame halt_frame(std::string_view what_start) {
+  HaltFrame frame{"\n\n    Cannot ", ": ", ".  Program WEEKRUN halted. \n\n"};
+  frame.before += what_start;
+  return frame;
+}
+
 std::string halt_text(std::string_view what, std::string_view detail) {
-  std::string text = "\n\n    Cannot ";
-  text += what;
-  text += ": ";
-  text += detail;
-  text += ".  Program WEEKRUN halted. \n\n";
-  return text;
+  HaltFrame frame = halt_frame(what);
+  frame.before += frame.between;
+  frame.before += detail;
+  frame.before += frame.after;
+  return frame.before;
 }
 
 std::string halt_text(std::string_view what, const Status& status) {

@@ -18,7 +18,7 @@ Verdict launch_command(Platform& platform, const std::string& command_line, Give
   // What this program printed must come before the command's own output,
   // also in a log file or a pipe.
   platform.flush();
-  give_back.failure = halt_text(starting({&kProcessorMark, 1}), std::string_view(&kReasonMark, 1));
+  give_back.failure = halt_frame(starting(""));
   give_back.status = kExitFailed;
   std::string processor;
   const Status started = platform.start_command(command_line, give_back, processor, command);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/halt_text.h"
 #include "common/local_time.h"
 #include "common/status.h"
 #include "platform/console.h"
@@ -125,13 +126,11 @@ struct GiveBack {
   std::string path;       // the file to put `content` back into, the way a
   std::string temporary;  // replacement does, through this temporary file
   std::string content;
-  // The line to print: the system puts the processor's name at
-  // kProcessorMark and its reason at kReasonMark.
-  std::string failure;
+  // The line to print: the processor's name goes after `failure.before`,
+  // the system's reason after `failure.between`.
+  HaltFrame failure;
   int status = 0;  // the exit status then
 };
-constexpr char kProcessorMark = '\1';
-constexpr char kReasonMark = '\2';
 
 // A command that has started beside this program. Destroying it does not
 // stop it.

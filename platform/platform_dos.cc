@@ -341,14 +341,11 @@ class DosPlatform final : public Platform {
       return Status::too_long();
     }
 
-    std::string failure = console_text(give_back.failure);
-    failure.replace(failure.find(kProcessorMark), 1, processor);
-    const std::string_view line = failure;
-    const std::size_t reason = line.find(kReasonMark);
-    const std::string plan =
-        make_dos_plan({processor, arguments, give_back.temporary, give_back.path, give_back.content,
-                       line.substr(0, reason), line.substr(reason + 1), dos_error_table(),
-                       static_cast<std::uint16_t>(give_back.status)});
+    const HaltFrame& failure = give_back.failure;
+    const std::string plan = make_dos_plan(
+        {processor, arguments, give_back.temporary, give_back.path, give_back.content,
+         console_text(failure.before + processor + failure.between), console_text(failure.after),
+         dos_error_table(), static_cast<std::uint16_t>(give_back.status)});
     dos::start_resident(plan.data(), static_cast<std::uint16_t>(plan.size()));
   }
 

@@ -621,9 +621,8 @@ TEST(Run, TheGiveBackHandedToTheStartIsTheRunsOwn) {
     EXPECT_EQ(handed.temporary, c.temporary) << c.name;
     EXPECT_EQ(handed.content, c.content) << c.name;
     EXPECT_EQ(boot.platform.files[c.path], c.content) << c.name;  // as the run put it back
-    std::string line = handed.failure;
-    line.replace(line.find(kProcessorMark), 1, "/bin/sh");
-    line.replace(line.find(kReasonMark), 1, "Exec format error");
+    const std::string line = handed.failure.before + "/bin/sh" + handed.failure.between +
+                             "Exec format error" + handed.failure.after;
     const std::string said =
         "\n\n    Cannot start the command processor /bin/sh: Exec format error."
         "  Program WEEKRUN halted. \n\n";
