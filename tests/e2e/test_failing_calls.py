@@ -85,9 +85,10 @@ class FailedWrites(Hostile):
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_call_interrupted_once_or_cut_short_reads_and_writes_the_record_whole(self):
         library = self.preload("always_interrupted")
-        for call in ("read-once", "write-once", "short-read", "short-write"):
+        for call in ("read-once", "write-once", "short-read", "short-write", "short-read-once"):
             with self.subTest(call):
-                self.write("weekrun.DAT", FRIDAY)
+                # Longer than is read: after a short read the rest must still fit.
+                self.write("weekrun.DAT", FRIDAY + b" " * 8192)
                 if os.path.exists(self.marker):
                     os.unlink(self.marker)
                 out, status = self.run_now(["all", "1", "/none", *self.command()],

@@ -65,12 +65,12 @@ TEST(LoadBootRecord, ReadsWhatIsThereMakesWhatIsMissingAndKeepsWhatItCannotRead)
        BootRecord{"fri", "31", "may", "17", "02", "1991"}, kFridayFile},
       {"only the start of a huge file is read",
        [](FakePlatform& p) {
-         p.files[kPath] = std::string(kReadBound, ' ') + "fri 31 may 17 02 1991";
+         p.files[kPath] = std::string(4096, ' ') + "fri 31 may 17 02 1991";  // 4 KiB are read
        },
        true, "", BootRecord{}, nullptr},
       {"a record that ends at the last byte read is read whole",
        [](FakePlatform& p) {
-         p.files[kPath] = std::string(kReadBound - 21, ' ') + "fri 31 may 17 02 1991";
+         p.files[kPath] = std::string(4096 - 21, ' ') + "fri 31 may 17 02 1991";
        },
        true, "", BootRecord{"fri", "31", "may", "17", "02", "1991"}, nullptr},
       {"an unreadable file is a failure and is kept",

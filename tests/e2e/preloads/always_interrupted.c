@@ -3,7 +3,7 @@
    read of a data file (INTERRUPTED=eio), as a failing disk does.
    "read-once" and "write-once": interrupted the first time only;
    "short-read" and "short-write": one byte a call, as a pipe or FUSE may
-   give. */
+   give; "short-read-once": one byte the first time only. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -37,6 +37,8 @@ ssize_t read(int fd, void* buffer, size_t size) {
   }
   if (fd_names(fd, ".DAT") && interrupted_once("read-once")) return -1;
   if (chosen("short-read") && fd_names(fd, ".DAT") && size > 1) size = 1;
+  static int cut_once;
+  if (chosen("short-read-once") && fd_names(fd, ".DAT") && size > 1 && !cut_once++) size = 1;
   ssize_t (*real)(int, void*, size_t) = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
   return real(fd, buffer, size);
 }
