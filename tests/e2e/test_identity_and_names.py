@@ -10,18 +10,28 @@ import time
 import unittest
 
 from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, main
-from hostile import BINARY_PATH, MONDAY, TODAY, Hostile, state
+from hostile import BINARY_PATH, MONDAY, TODAY, Hostile, end_session, state
 
 
 @unittest.skipIf(LAUNCHER, "the identity is the native kernel's")
 class Identity(Hostile):
     """Which program is running, by device and inode, with or without /proc."""
 
-    def without_proc(self, script, cwd=None):
+    def without_proc(self, script, cwd=None, wait=True):
+        """Runs `script` where /proc is an empty tmpfs; started, not waited
+        for, unless `wait`."""
         if "ASAN_OPTIONS" in os.environ:
             self.skipTest("the sanitizers' runtime cannot run without /proc; the program can")
-        return subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && " + script],
-                              cwd=cwd or self.dir, capture_output=True, timeout=30, check=False)
+        command = ["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && " + script]
+        if wait:
+            return subprocess.run(command, cwd=cwd or self.dir, capture_output=True, timeout=30,
+                                  check=False)
+        started = subprocess.Popen(command, cwd=cwd or self.dir, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, start_new_session=True)
+        self.addCleanup(end_session, started.pid)
+        self.addCleanup(started.stdout.close)
+        self.addCleanup(started.stderr.close)
+        return started
 
     def start_as(self, argument_zero, executable, path="", library=None, **settings):
         env = dict(os.environ, TZ="UTC", FAKETIME=MONDAY, PATH=path or self.path("nowhere"),
@@ -104,6 +114,34 @@ class Identity(Hostile):
         self.assertTrue(out.endswith(BOOTED_EARLIER), out)
         self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
                          ["weekrun.DAT", "weekrun.DAT.lock"])
+
+    def test_without_proc_a_program_moved_away_as_it_starts_has_no_own_file(self):
+        """Nothing then reaches the running program: no data file is made
+        beside a name that is no longer the program's."""
+        library = self.preload("stop_at_start")
+        pid_file = self.path("pid")
+        run = self.without_proc(
+            f'LD_PRELOAD="{library} {LIBFAKETIME}" WEEKRUN_STOP_AT_START=1 TZ=UTC '
+            f'FAKETIME="{MONDAY}" ./weekrun all 0 /none true & echo $! > {pid_file}; wait $!',
+            wait=False)
+        deadline = time.monotonic() + 10
+        while not (os.path.exists(pid_file) and os.path.getsize(pid_file)):
+            self.assertLess(time.monotonic(), deadline, "the run never started")
+            time.sleep(0.01)
+        with open(pid_file) as f:
+            pid = int(f.read())
+        while open(f"/proc/{pid}/stat").read().split(")")[-1].split()[0] != "T":
+            self.assertLess(time.monotonic(), deadline, "the run never stopped")
+            time.sleep(0.01)
+        os.mkdir(self.path("elsewhere"))
+        os.rename(self.program, self.path("elsewhere/weekrun"))
+        os.kill(pid, signal.SIGCONT)
+        out, _ = run.communicate(timeout=10)
+        self.assertEqual(run.returncode, 255, out)
+        self.assertTrue(out.endswith(b"Cannot find this program's own file: the system does not "
+                                     b"say which it is.  Program WEEKRUN halted. \n\n"), out)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n), [])
+
 
 class Names(Hostile):
     def test_a_backslash_is_part_of_a_name(self):
