@@ -112,16 +112,13 @@ class LockFiles(Hostile):
         with open(self.until, "wb"):
             pass
 
-    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
-    def test_a_run_held_while_it_has_a_lock_others_could_open_launches_alone(self):
-        """Held past a second at its first removal of a temporary name, as a
-        slow disk holds it: the run started meanwhile waits for it, and
-        launches nothing."""
-        with open(self.lock, "wb"):
-            pass
-        os.chmod(self.lock, 0o644)
-        first = self.held_run("unlink", ".tmp", ["all", "1", "/none", *self.command("A")])
-        second = self.start(self.program, ["all", "1", "/none", *self.command("B")], MONDAY,
+    def first_held_then_second(self, point, second_program):
+        """A run (A) held at its first `point` on a temporary name, and one
+        (B) started through `second_program` meanwhile, past a second, as
+        long as a run once counted as "a moment": A alone launches, B finds
+        the day counted."""
+        first = self.held_run(point, ".tmp", ["all", "1", "/none", *self.command("A")])
+        second = self.start(second_program, ["all", "1", "/none", *self.command("B")], MONDAY,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         time.sleep(1.5)
         self.assertIsNone(second.poll(), "the second run did not wait for the first")
@@ -131,6 +128,16 @@ class LockFiles(Hostile):
         out, _ = second.communicate(timeout=10)
         self.assertEqual(second.returncode, 1, out)
         self.assertEqual(self.read("ran"), b"A\n")
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_run_held_while_it_has_a_lock_others_could_open_launches_alone(self):
+        """Held past a second at its first removal of a temporary name, as a
+        slow disk holds it: the run started meanwhile waits for it, and
+        launches nothing."""
+        with open(self.lock, "wb"):
+            pass
+        os.chmod(self.lock, 0o644)
+        self.first_held_then_second("unlink", self.program)
         self.assertEqual(stat.S_IMODE(os.stat(self.lock).st_mode), 0o600)
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
@@ -146,16 +153,7 @@ class LockFiles(Hostile):
             os.symlink(self.program, self.path(name))
             os.symlink("state/job.DAT", self.path(name + ".DAT"))
         self.program = self.path("a")
-        first = self.held_run("create", ".tmp", ["all", "1", "/none", *self.command("A")])
-        second = self.start(self.path("b"), ["all", "1", "/none", *self.command("B")], MONDAY,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(1.5)
-        self.let_go()
-        out, _ = first.communicate(timeout=10)
-        self.assertEqual(first.returncode, 0, out)
-        out, _ = second.communicate(timeout=10)
-        self.assertEqual(second.returncode, 1, out)
-        self.assertEqual(self.read("ran"), b"A\n")
+        self.first_held_then_second("create", self.path("b"))
         self.assertEqual(sorted(os.listdir(self.path("state"))), ["job.DAT", "job.DAT.lock"])
 
     def test_two_names_whose_links_lead_to_one_record_take_turns(self):
