@@ -145,6 +145,8 @@ class Check(Hostile):
         self.assertTrue(booted.startswith(b"255\n"), run.stdout)
 
     @unittest.skipIf(LAUNCHER, "an emulator would not be set-user-ID")
+    @unittest.skipIf("ASAN_OPTIONS" in os.environ,
+                     "the sanitizers' leak check cannot run in a set-user-ID program")
     def test_a_set_user_id_copy_is_judged_with_the_ids_a_boot_runs_with(self):
         """Started by a third account, a copy set-user-ID to the job's
         account checks as that account, as its boot runs."""
