@@ -255,7 +255,6 @@ class Modes(Hostile):
                 self.assertEqual(stat.S_IMODE(os.stat(self.data + ".lock").st_mode), 0o600)
         self.assertEqual(self.launches(), 4)
 
-    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_first_record_under_a_umask_of_0_lets_nobody_else_write(self):
         """A first run inside the not-time range writes no more than the
         default record: that one must not be writable by others."""
@@ -264,6 +263,7 @@ class Modes(Hostile):
         self.assertEqual((status, self.launches()), (1, 0), out)
         self.assertEqual(stat.S_IMODE(os.stat(self.data).st_mode), 0o644)
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_a_new_file_is_its_owners_alone_from_the_moment_it_is_made(self):
         """Under a umask of 0, before its mode is set, nobody else may open it."""
         library = self.preload("modes_at_creation")
