@@ -25,6 +25,8 @@ BOOTED_EARLIER = b"\n\n System booted earlier today.  Boot continuing\n\n"
 RESTRICTED = b"\n\n In restricted time range.  Continue normal boot.\n"
 TIME_TAIL = b"\n start with a `/n', followed by two, four digit times"
 FRIDAY = b"fri\n31\nmay\n17\n02\n1991\n"
+# The end of every one-line reason: "Cannot WHAT: DETAIL" and this.
+HALTED = b".  Program WEEKRUN halted. \n\n"
 
 
 def crlf(text):

@@ -13,6 +13,7 @@ import unittest
 
 import harness
 from harness import Workspace, record
+from program_texts import HALTED
 
 PRELOADS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "preloads")
 
@@ -87,7 +88,7 @@ class Hostile(Workspace):
 
     def refusal(self, out, detail):
         self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + self.data.encode() +
-                                     b": " + detail + b".  Program WEEKRUN halted. \n\n"), out)
+                                     b": " + detail + HALTED), out)
 
 
 

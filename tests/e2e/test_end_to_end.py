@@ -9,6 +9,7 @@ import unittest
 
 from harness import (BANNER, BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, NOT_FOUND, RESTRICTED,
                      Workspace, main, record)
+from program_texts import HALTED
 
 MONDAY_0815 = "1991-06-03 08:15:42"
 
@@ -209,7 +210,7 @@ class ClockAndDataFile(Workspace):
         self.assertEqual(status, 255)
         self.assertTrue(out.endswith(
             b"\n\n    Cannot lock the data file " + self.path("weekrun.DAT").encode() +
-            b": another run kept it locked for 5 seconds.  Program WEEKRUN halted. \n\n"), out)
+            b": another run kept it locked for 5 seconds" + HALTED), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(self.launches(), 0)
 

@@ -11,6 +11,7 @@ import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, RESTRICTED, main
 from hostile import MONDAY, TODAY, Hostile
+from program_texts import HALTED
 
 
 class FailedWrites(Hostile):
@@ -23,7 +24,7 @@ class FailedWrites(Hostile):
     def assert_kept(self, out, status, reason):
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"\n\n    Cannot write the data file " + self.data.encode() +
-                                     b": " + reason + b".  Program WEEKRUN halted. \n\n"), out)
+                                     b": " + reason + HALTED), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertFalse(os.path.lexists(self.data + ".tmp"))
 
@@ -78,7 +79,7 @@ class FailedWrites(Hostile):
                 reason = b"Input/output error" if call == "eio" else b"Interrupted system call"
                 self.assertTrue(out.endswith(b"\n\n    Cannot " + what + b" the data file " +
                                              self.data.encode() + b": " + named + reason +
-                                             b".  Program WEEKRUN halted. \n\n"), out)
+                                             HALTED), out)
                 self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
                 self.assertFalse(os.path.lexists(self.data + ".tmp"))
 
@@ -112,7 +113,7 @@ class FailedWrites(Hostile):
                                    env={**env, "FAIL": "fstat"})
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
-                                     b": Input/output error.  Program WEEKRUN halted. \n\n"), out)
+                                     b": Input/output error" + HALTED), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         # The shell takes the run's own process over: a start needs no pipe.
         out, status = self.run_now(["all", "1", "/none", *self.command()],
@@ -148,7 +149,7 @@ class SeldomFailingCalls(Hostile):
 
     def assert_halted(self, out, status, reason):
         self.assertEqual((status, self.launches()), (255, 0), out)
-        self.assertTrue(out.endswith(b"\n\n    " + reason + b".  Program WEEKRUN halted. \n\n"),
+        self.assertTrue(out.endswith(b"\n\n    " + reason + HALTED),
                         out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n), [])
@@ -166,7 +167,7 @@ class SeldomFailingCalls(Hostile):
         out, status = self.run_failing(FAIL="realpath")
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"Cannot read the data file " + self.data.encode() +
-                                     b": File name too long.  Program WEEKRUN halted. \n\n"), out)
+                                     b": File name too long" + HALTED), out)
 
     def test_without_getrandom_a_spare_name_is_still_nobodys_guess(self):
         os.mkdir(self.data + ".tmp")  # someone holds the fixed name

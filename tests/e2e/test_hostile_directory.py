@@ -12,6 +12,7 @@ import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
 from hostile import AS_ROOT, DEVICES, MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, state
+from program_texts import HALTED
 
 
 class PlantedDataFiles(Hostile):
@@ -106,7 +107,7 @@ class PlantedDataFiles(Hostile):
                                    env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
-                                     b": not a regular file.  Program WEEKRUN halted. \n\n"), out)
+                                     b": not a regular file" + HALTED), out)
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.data).st_mode))
 
 class PlantedTemporaryFiles(Hostile):
@@ -295,7 +296,7 @@ class Modes(Hostile):
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + planted.encode() +
                                      b": " + planted.encode() + b": a file that belongs to another "
-                                     b"user.  Program WEEKRUN halted. \n\n"), out)
+                                     b"user" + HALTED), out)
         self.assert_untouched_but(before)
 
 class Unreadable(Hostile):
@@ -317,7 +318,7 @@ class Unreadable(Hostile):
                                   env={"LD_PRELOAD": ""})
         self.assertEqual((status, self.launches()), (255, 0), out)
         self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
-                                     b": Permission denied.  Program WEEKRUN halted. \n\n"), out)
+                                     b": Permission denied" + HALTED), out)
         os.chmod(self.data, 0o600)
         self.assertEqual(self.read("mine/weekrun.DAT"), FRIDAY)
 
@@ -412,7 +413,7 @@ class TrustedPaths(Hostile):
         out, status = self.run_now()
         self.assertEqual((status, self.launches()), (255, 0))
         self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
-                                     b": Not a directory.  Program WEEKRUN halted. \n\n"), out)
+                                     b": Not a directory" + HALTED), out)
 
 
 if __name__ == "__main__":

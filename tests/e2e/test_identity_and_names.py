@@ -11,6 +11,7 @@ import unittest
 
 from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, main
 from hostile import BINARY_PATH, MONDAY, TODAY, Hostile, end_session, state
+from program_texts import HALTED
 
 
 @unittest.skipIf(LAUNCHER, "the identity is the native kernel's")
@@ -64,7 +65,7 @@ class Identity(Hostile):
         self.assertEqual(run.returncode, 255, run.stdout)
         self.assertTrue(run.stdout.endswith(b"Cannot use the data file " +
                                             self.path("bin/job.DAT").encode() +
-                                            b": not a regular file.  Program WEEKRUN halted. \n\n"),
+                                            b": not a regular file" + HALTED),
                         run.stdout)
 
     @unittest.skipIf("ASAN_OPTIONS" in os.environ, "the sanitizers' runtime reads /proc/self/exe")
@@ -82,7 +83,7 @@ class Identity(Hostile):
         self.assertEqual(run.returncode, 255, run.stdout)
         self.assertTrue(run.stdout.endswith(
             b"\n\n    Cannot use the data file " + self.path("job.DAT").encode() +
-            b": it would be the program itself.  Program WEEKRUN halted. \n\n"), run.stdout)
+            b": it would be the program itself" + HALTED), run.stdout)
         self.assertEqual(self.read("weekrun"), program)
 
     def test_without_proc_a_job_found_along_path_keeps_its_data_file_beside_it(self):
@@ -139,7 +140,7 @@ class Identity(Hostile):
         out, _ = run.communicate(timeout=10)
         self.assertEqual(run.returncode, 255, out)
         self.assertTrue(out.endswith(b"Cannot find this program's own file: the system does not "
-                                     b"say which it is.  Program WEEKRUN halted. \n\n"), out)
+                                     b"say which it is" + HALTED), out)
         self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n), [])
 
 

@@ -14,6 +14,7 @@ import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
 from hostile import MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, hold, release, state
+from program_texts import HALTED
 
 
 class LockFiles(Hostile):
@@ -86,7 +87,7 @@ class LockFiles(Hostile):
         self.assertTrue(out.endswith(
             b"\n\n    Cannot lock the data file " + lock[:-5].encode() + b": " + lock.encode() +
             b": others can open it, and it cannot be made private: Operation not permitted "
-            b"(remove it, or let its owner make it private).  Program WEEKRUN halted. \n\n"), out)
+            b"(remove it, or let its owner make it private)" + HALTED), out)
         self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o644)
         self.assertFalse(os.path.exists(os.path.join(mine, "weekrun.DAT")))
 
@@ -198,7 +199,7 @@ class LockFiles(Hostile):
         self.assertEqual((status, self.launches()), (255, 0), out)
         lock = os.path.join(mine, "weekrun.DAT.lock").encode()
         self.assertTrue(out.endswith(b"\n\n    Cannot lock the data file " + lock[:-5] + b": " +
-                                     lock + b": Permission denied.  Program WEEKRUN halted. \n\n"),
+                                     lock + b": Permission denied" + HALTED),
                         out)
 
     def test_a_planted_lock_file_is_refused_and_left_alone(self):
@@ -227,7 +228,7 @@ class LockFiles(Hostile):
                 self.assertEqual((status, self.launches()), (255, 0))
                 self.assertTrue(out.endswith(
                     b"\n\n    Cannot lock the data file " + self.data.encode() + b": " +
-                    self.lock.encode() + b": " + detail + b".  Program WEEKRUN halted. \n\n"), out)
+                    self.lock.encode() + b": " + detail + HALTED), out)
                 self.assert_untouched_but(before)
                 os.unlink(self.lock)
 

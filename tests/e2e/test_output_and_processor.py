@@ -10,6 +10,7 @@ import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
 from hostile import MONDAY, TODAY, Hostile
+from program_texts import HALTED
 
 
 class StandardOutput(Hostile):
@@ -94,7 +95,7 @@ class Processor(Hostile):
         out, status = self.run_now(["mon", "1", "/none", "true", *words])
         self.assertEqual(status, 255)
         self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
-                                     b"Argument list too long.  Program WEEKRUN halted. \n\n"))
+                                     b"Argument list too long" + HALTED))
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         out, status = self.run_now(["mon", "1", "/none", *self.command()])
         self.assertEqual((status, self.launches()), (0, 1))
@@ -111,7 +112,7 @@ class Processor(Hostile):
             *LAUNCHER, self.program, "mon", "1", "/none", *self.command()], MONDAY)
         self.assertEqual(status, 255)
         self.assertTrue(out.endswith(b"\n\n    Cannot start the command processor /bin/sh: "
-                                     b"Permission denied.  Program WEEKRUN halted. \n\n"), out)
+                                     b"Permission denied" + HALTED), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(self.launches(), 0)
 
