@@ -17,6 +17,13 @@ bool is_every_day(const std::string& day) { return day == "all" || day == "any";
 
 }  // namespace
 
+std::string weekday_parameters() {
+  std::string days;
+  for (const Weekday& weekday : kWeekdays)
+    days += (days.empty() ? "" : " ") + std::string(weekday.day);
+  return days;
+}
+
 std::string_view weekday_name(const std::string& day) {
   for (const Weekday& weekday : kWeekdays) {
     if (day == weekday.day) return weekday.name;

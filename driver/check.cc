@@ -314,13 +314,16 @@ int print_version(Platform& platform) {
 }
 
 int print_help(Platform& platform) {
+  const std::string stopped = std::to_string(kExitStopped), failed = std::to_string(kExitFailed);
   platform.print(
       "Usage: weekrun day number /n_time-time [program [arguments...]]\n"
       "       weekrun --check day number /n_time-time [program [arguments...]]\n"
       "       weekrun --version | --help\n"
       "\n"
       "Runs the program at this boot only when all three hold:\n"
-      "  day          today's weekday (mon tue wed thu fri sat sun), or all or any\n"
+      "  day          today's weekday (" +
+      weekday_parameters() +
+      "), or all or any\n"
       "  number       0: at every boot; 1: only at the first boot of the day\n"
       "               (v prints the version instead)\n"
       "  /nHHMM-HHMM  not after the first time and before the second (across\n"
@@ -331,12 +334,15 @@ int print_help(Platform& platform) {
       "               would do and when one would next run it; changes nothing\n"
       "  --version    the version\n"
       "\n"
-      "Exit status: the program's own when it ran; 1 when it is not due now; 255\n"
+      "Exit status: the program's own when it ran; " +
+      stopped + " when it is not due now; " + failed +
+      "\n"
       "for a mistyped line (which counts no boot) or when WEEKRUN cannot do its\n"
       "own work (its data file, its lock, the clock).\n"
       "\n"
-      "The data file lies beside the program, named after it with the extension\n"
-      ".DAT (weekrun.DAT); a link under another name keeps a data file of its own.\n"
+      "The data file lies beside the program, named after it with the extension\n" +
+      std::string(kDataExtension) + " (weekrun" + kDataExtension +
+      "); a link under another name keeps a data file of its own.\n"
       "More: man weekrun (README-windows.txt on Windows); the examples are in\n"
       "/usr/share/doc/weekrun/examples with the package, examples/ in the source.\n");
   return kExitWorks;

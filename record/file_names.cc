@@ -33,7 +33,7 @@ std::string data_file_path_for(std::string_view own_path, const SystemTraits& tr
                               ? own_path.size()
                               : own_path.size() - name.size() + dot;
   std::string path(own_path.substr(0, end));
-  path += ".DAT";
+  path += kDataExtension;
   return path;
 }
 

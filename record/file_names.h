@@ -10,6 +10,9 @@ namespace weekrun {
 
 // Every name the program makes from its own path, in one place.
 
+// The data file's extension.
+constexpr char kDataExtension[] = ".DAT";
+
 // The data file lies beside the program: its name's extension becomes DAT,
 // or ".DAT" is appended to a name without one.
 std::string data_file_path_for(std::string_view own_path, const SystemTraits& traits);

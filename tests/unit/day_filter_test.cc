@@ -39,5 +39,10 @@ TEST(DayFilter, NamesEachWeekdayAndNothingElse) {
   for (const auto& c : cases) EXPECT_EQ(weekday_name(c.day), c.name) << c.day;
 }
 
+// The help text's list, in a week's order, each a day parameter.
+TEST(DayFilter, NamesTheWeekdayParametersInAWeeksOrder) {
+  EXPECT_EQ(weekday_parameters(), "mon tue wed thu fri sat sun");
+}
+
 }  // namespace
 }  // namespace weekrun
