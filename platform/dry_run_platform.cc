@@ -11,6 +11,9 @@ namespace {
 // where it is one of these steps' own files.
 constexpr char kExists[] = "File exists";
 constexpr char kMissing[] = "No such file or directory";
+// The most of a file on disk that a rename keeps in memory: the steps move
+// only their own small files, and a read takes as much room as it may get.
+constexpr std::size_t kMostMoved = 64 * 1024;
 
 std::string directory_part(const std::string& path, const std::string& separators) {
   const std::size_t cut = path.find_last_of(separators);
@@ -156,7 +159,7 @@ Status DryRunPlatform::rename_file(const std::string& from, const std::string& t
   } else {
     moved.exists = true;
     moved.info = source;
-    if (Status read = system_.read_file(from, ~std::size_t{0} >> 1, moved.content); !read.is_ok()) {
+    if (Status read = system_.read_file(from, kMostMoved, moved.content); !read.is_ok()) {
       return read;
     }
   }

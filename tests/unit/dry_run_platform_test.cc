@@ -1,10 +1,14 @@
 #include "platform/dry_run_platform.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "platform/system_platform.h"
 #include "record/file_replacement.h"
 
 namespace weekrun {
@@ -120,6 +124,27 @@ TEST(DryRun, AStepTheSystemWouldRefuseFailsWithItsReason) {
     c.set_up(real);
     EXPECT_EQ(c.step(real).reason(), c.reason) << c.name << ": the real step";
   }
+}
+
+// A file on disk renamed in a dry run: its content moves in memory only.
+TEST(DryRun, AFileOnDiskRenamedIsReadAtItsNewNameAndStaysWhereItWas) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("weekrun-dry-run-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  std::ofstream((dir / "old").string(), std::ios::binary) << "fri\n";
+  const std::unique_ptr<Platform> system = make_system_platform();
+  DryRunPlatform dry(*system);
+  ASSERT_TRUE(dry.rename_file((dir / "old").string(), (dir / "new").string()).is_ok());
+  std::string content;
+  ASSERT_TRUE(dry.read_file((dir / "new").string(), 64, content).is_ok());
+  EXPECT_EQ(content, "fri\n");
+  EXPECT_EQ(dry.read_file((dir / "old").string(), 64, content).code(), Status::Code::missing);
+  EXPECT_TRUE(fs::exists(dir / "old"));
+  EXPECT_FALSE(fs::exists(dir / "new"));
+  fs::remove_all(dir);
 }
 
 // A lock another account may not take still lets it read what lies behind.
