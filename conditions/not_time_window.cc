@@ -30,24 +30,24 @@ bool is_digit_text(const std::string& text) {
   return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
 }
 
-SwitchFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>& range) {
+LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>& range) {
   range.reset();
   const SwitchLayout s = layout_of(parameters.not_time);
-  if (s.prefix != "/n") return SwitchFault::malformed;
-  if (parameters.not_time == "/none") return SwitchFault::none;
-  if (parameters.not_time_length != 11 || s.dash != "-") return SwitchFault::malformed;
+  if (s.prefix != "/n") return LineFault::not_time_switch;
+  if (parameters.not_time == "/none") return LineFault::none;
+  if (parameters.not_time_length != 11 || s.dash != "-") return LineFault::not_time_switch;
   // At full length every piece has its two characters, checked in order.
   for (std::string_view piece : {s.start_hour, s.start_minute, s.end_hour, s.end_minute}) {
     for (char c : piece) {
-      if (!is_digit_text(std::string(1, c))) return SwitchFault::not_digits;
+      if (!is_digit_text(std::string(1, c))) return LineFault::time_digits;
     }
   }
   if (!within(s.start_hour, 23) || !within(s.start_minute, 59) || !within(s.end_hour, 23) ||
       !within(s.end_minute, 59)) {
-    return SwitchFault::out_of_range;
+    return LineFault::time_range;
   }
   range = NotTimeRange{hhmm(s.start_hour, s.start_minute), hhmm(s.end_hour, s.end_minute)};
-  return SwitchFault::none;
+  return LineFault::none;
 }
 
 bool restricts(const NotTimeRange& range, long now) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/run_parameters.h"
+#include "conditions/line_fault.h"
 
 namespace weekrun {
 
@@ -15,20 +16,12 @@ struct NotTimeRange {
   long end = 0;    // from it on the command runs again
 };
 
-// What is wrong with a not-time switch, each with a text of its own.
-enum class SwitchFault {
-  none,
-  malformed,     // not "/none" nor "/n", four characters, a dash and four more
-  not_digits,    // a character of the times is no digit
-  out_of_range,  // an hour past 23 or a minute past 59
-};
-
 // Whether a one-character text is a decimal digit.
 bool is_digit_text(const std::string& text);
 
 // Reads "/none" (no range) or "/nHHMM-HHMM": a prefix, two four-digit times
-// and a dash between them.
-SwitchFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>& range);
+// and a dash between them. A fault is one of the switch's own.
+LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>& range);
 
 // Whether `now` (hhmm) lies strictly inside the range.
 bool restricts(const NotTimeRange& range, long now);

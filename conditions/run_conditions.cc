@@ -10,17 +10,7 @@ LineFault read_job_line(const RunParameters& parameters, JobLine& line) {
   line.day = parameters.day;
   if (!read_number(parameters.number, line.count)) return LineFault::number;
   if (line.count == BootCount::version) return LineFault::none;
-  switch (read_not_time(parameters, line.range)) {
-    case SwitchFault::none:
-      return LineFault::none;
-    case SwitchFault::malformed:
-      return LineFault::not_time_switch;
-    case SwitchFault::not_digits:
-      return LineFault::time_digits;
-    case SwitchFault::out_of_range:
-      return LineFault::time_range;
-  }
-  return LineFault::not_time_switch;
+  return read_not_time(parameters, line.range);
 }
 
 Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run) {

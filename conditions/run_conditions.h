@@ -6,6 +6,7 @@
 
 #include "common/date_fields.h"
 #include "common/run_parameters.h"
+#include "conditions/line_fault.h"
 #include "conditions/not_time_window.h"
 #include "conditions/number_parameter.h"
 
@@ -16,16 +17,6 @@ struct JobLine {
   std::string day;  // a weekday's three letters, "all" or "any"
   BootCount count = BootCount::every_boot;
   std::optional<NotTimeRange> range;  // none for "/none"
-};
-
-// The first wrong parameter of a line, in the order day, number, switch.
-enum class LineFault {
-  none,
-  day,
-  number,
-  not_time_switch,  // the switch's layout
-  time_digits,      // a time's character that is no digit
-  time_range,       // an hour or a minute out of range
 };
 
 // Judges every parameter, whatever today is. A version query's switch is

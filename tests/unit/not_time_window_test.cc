@@ -9,15 +9,15 @@ namespace {
 // switch is valid.
 bool restricted_at(const std::string& typed_switch, int hour, int minute) {
   std::optional<NotTimeRange> range;
-  const SwitchFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
-  EXPECT_EQ(fault, SwitchFault::none) << typed_switch;
+  const LineFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
+  EXPECT_EQ(fault, LineFault::none) << typed_switch;
   return range && restricts(*range, hour * 100L + minute);
 }
 
-SwitchFault fault_of(const std::string& typed_switch) {
+LineFault fault_of(const std::string& typed_switch) {
   std::optional<NotTimeRange> range;
-  const SwitchFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
-  EXPECT_EQ(range.has_value(), fault == SwitchFault::none && typed_switch != "/none");
+  const LineFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
+  EXPECT_EQ(range.has_value(), fault == LineFault::none && typed_switch != "/none");
   return fault;
 }
 
@@ -70,12 +70,12 @@ TEST(CheckNotTime, RestrictsStrictlyInsideTheRange) {
 }
 
 TEST(CheckNotTime, TellsEachKindOfMalformedSwitch) {
-  constexpr SwitchFault kNotTime = SwitchFault::malformed;
-  constexpr SwitchFault kDigit = SwitchFault::not_digits;
-  constexpr SwitchFault kTime = SwitchFault::out_of_range;
+  constexpr LineFault kNotTime = LineFault::not_time_switch;
+  constexpr LineFault kDigit = LineFault::time_digits;
+  constexpr LineFault kTime = LineFault::time_range;
   const struct {
     const char* typed;
-    SwitchFault fault;
+    LineFault fault;
   } cases[] = {
       {"/none2", kNotTime},
       {"/n900-1400", kNotTime},
