@@ -30,8 +30,8 @@ bool is_digit_text(const std::string& text) {
   return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
 }
 
-LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>& range) {
-  range.reset();
+LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>* range) {
+  range->reset();
   const SwitchLayout s = layout_of(parameters.not_time);
   if (s.prefix != "/n") return LineFault::not_time_switch;
   if (parameters.not_time == "/none") return LineFault::none;
@@ -46,7 +46,7 @@ LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRa
       !within(s.end_minute, 59)) {
     return LineFault::time_range;
   }
-  range = NotTimeRange{hhmm(s.start_hour, s.start_minute), hhmm(s.end_hour, s.end_minute)};
+  *range = NotTimeRange{hhmm(s.start_hour, s.start_minute), hhmm(s.end_hour, s.end_minute)};
   return LineFault::none;
 }
 

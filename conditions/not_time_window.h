@@ -21,7 +21,7 @@ bool is_digit_text(const std::string& text);
 
 // Reads "/none" (no range) or "/nHHMM-HHMM": a prefix, two four-digit times
 // and a dash between them. A fault is one of the switch's own.
-LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>& range);
+LineFault read_not_time(const RunParameters& parameters, std::optional<NotTimeRange>* range);
 
 // Whether `now` (hhmm) lies strictly inside the range.
 bool restricts(const NotTimeRange& range, long now);

@@ -2,13 +2,13 @@
 
 namespace weekrun {
 
-bool read_number(const std::string& number, BootCount& count) {
+bool read_number(const std::string& number, BootCount* count) {
   if (number == "0") {
-    count = BootCount::every_boot;
+    *count = BootCount::every_boot;
   } else if (number == "1") {
-    count = BootCount::first_of_day;
+    *count = BootCount::first_of_day;
   } else if (number == "v") {
-    count = BootCount::version;
+    *count = BootCount::version;
   } else {
     return false;
   }

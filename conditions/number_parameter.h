@@ -14,7 +14,7 @@ enum class BootCount {
 };
 
 // Reads "0", "1" or "v"; false for anything else.
-bool read_number(const std::string& number, BootCount& count);
+bool read_number(const std::string& number, BootCount* count);
 
 // Whether the last counted run was on the calendar day of `today`: its hour
 // and minute do not count.

@@ -5,12 +5,12 @@
 
 namespace weekrun {
 
-LineFault read_job_line(const RunParameters& parameters, JobLine& line) {
+LineFault read_job_line(const RunParameters& parameters, JobLine* line) {
   if (!is_day_parameter(parameters.day)) return LineFault::day;
-  line.day = parameters.day;
-  if (!read_number(parameters.number, line.count)) return LineFault::number;
-  if (line.count == BootCount::version) return LineFault::none;
-  return read_not_time(parameters, line.range);
+  line->day = parameters.day;
+  if (!read_number(parameters.number, &line->count)) return LineFault::number;
+  if (line->count == BootCount::version) return LineFault::none;
+  return read_not_time(parameters, &line->range);
 }
 
 Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run) {

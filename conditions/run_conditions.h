@@ -21,7 +21,7 @@ struct JobLine {
 
 // Judges every parameter, whatever today is. A version query's switch is
 // never looked at, as no run of it ever reaches the hours.
-LineFault read_job_line(const RunParameters& parameters, JobLine& line);
+LineFault read_job_line(const RunParameters& parameters, JobLine* line);
 
 // Which rule decided a boot, with the values its texts are made from.
 struct Decision {

@@ -123,7 +123,7 @@ std::string whose_answer(Platform& platform, const DataFile& data_file) {
   for (const std::string& name :
        {data_file.path, data_file.target, lock_name_for(data_file.path, platform.traits())}) {
     FileInfo info;
-    if (!platform.inspect(name, info).is_ok()) continue;
+    if (!platform.inspect(name, &info).is_ok()) continue;
     if (info.kind != FileInfo::Kind::missing && info.owner && *info.owner != *user) {
       return "This answers for a boot as this account, which does not own the job's files; "
              "--check as root (with sudo) answers for a boot as root.\n";
@@ -185,7 +185,7 @@ std::optional<std::string> missing_program(Platform& platform, const std::string
     return std::nullopt;
   }
   std::string found;
-  const Status looked = platform.find_program(*program, found);
+  const Status looked = platform.find_program(*program, &found);
   if (looked.is_ok()) said = "A boot would start " + visible(found) + ".\n";
   if (looked.code() != Status::Code::missing) return std::nullopt;
   return "the command's program " + visible(*program) +
@@ -209,12 +209,12 @@ int check_line(Platform& platform, const Invocation& invocation) {
   }
   const RunParameters parameters = build_run_parameters(arguments, typed, /*first=*/2);
   JobLine line;
-  if (const Verdict wrong = verdict_of(read_job_line(parameters, line)); !wrong.goes_on()) {
+  if (const Verdict wrong = verdict_of(read_job_line(parameters, &line)); !wrong.goes_on()) {
     platform.print(wrong.text());
     return kExitStopped;
   }
   LocalTime now;
-  if (const Verdict v = read_local_time(platform, now); !v.goes_on()) {
+  if (const Verdict v = read_local_time(platform, &now); !v.goes_on()) {
     platform.print(v.text());
     return v.exit_status();
   }
@@ -233,7 +233,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   DryRunPlatform dry(platform);
   TakenSteps steps(dry);
   ReachedRecord reached;
-  Verdict reaching = reach_record(dry, steps, arguments[0], reached);
+  Verdict reaching = reach_record(dry, steps, arguments[0], &reached);
   platform.print(whose_answer(platform, reached.data_file));
   if (reaching.goes_on()) {
     platform.print(last_run_line(reached));
@@ -242,7 +242,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
     DryRunPlatform reading(platform, DryRunPlatform::Locks::granted);
     TakenSteps read_only(reading);
     ReachedRecord seen;
-    if (reach_record(reading, read_only, arguments[0], seen).goes_on()) {
+    if (reach_record(reading, read_only, arguments[0], &seen).goes_on()) {
       platform.print(last_run_line(seen));
     }
   }
@@ -291,18 +291,18 @@ int check_line(Platform& platform, const Invocation& invocation) {
   return kExitWorks;
 }
 
-bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status) {
+bool answers_inquiry(Platform& platform, const Invocation& invocation, int* status) {
   const std::vector<std::string>& arguments = invocation.arguments;
   if (arguments.size() > 1 && arguments[1] == kCheckOption) {
-    status = check_line(platform, invocation);
+    *status = check_line(platform, invocation);
     return true;
   }
   if (arguments.size() == 2 && arguments[1] == kVersionOption) {
-    status = print_version(platform);
+    *status = print_version(platform);
     return true;
   }
   if (arguments.size() == 2 && arguments[1] == kHelpOption) {
-    status = print_help(platform);
+    *status = print_help(platform);
     return true;
   }
   return false;

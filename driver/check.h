@@ -14,7 +14,7 @@ constexpr char kHelpOption[] = "--help";
 // Answers --check, --version and --help where the build has them: true, with the
 // status, when it did. WEEKRUN.COM has no room for them in its one segment,
 // and there a first parameter --check stays the invalid day it always was.
-bool answers_inquiry(Platform& platform, const Invocation& invocation, int& status);
+bool answers_inquiry(Platform& platform, const Invocation& invocation, int* status);
 
 // `weekrun --check day number /n_time-time [program...]`: judges every
 // parameter whatever today is, says what the line means, the last counted

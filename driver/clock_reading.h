@@ -8,6 +8,6 @@ namespace weekrun {
 
 // Reads the clock once; a clock that cannot be read, or that gives a date
 // out of range, is a failure.
-Verdict read_local_time(Platform& platform, LocalTime& now);
+Verdict read_local_time(Platform& platform, LocalTime* now);
 
 }  // namespace weekrun

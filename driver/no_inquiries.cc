@@ -4,6 +4,6 @@
 
 namespace weekrun {
 
-bool answers_inquiry(Platform&, const Invocation&, int&) { return false; }
+bool answers_inquiry(Platform&, const Invocation&, int*) { return false; }
 
 }  // namespace weekrun

@@ -21,7 +21,7 @@ class RecordSteps {
   virtual Verdict lock_name(const DataFile& data_file) = 0;
   virtual Verdict lock_record(const DataFile& data_file) = 0;
   // `found` is false where there was no data file.
-  virtual Verdict read(const DataFile& data_file, BootRecord& record, bool& found) = 0;
+  virtual Verdict read(const DataFile& data_file, BootRecord* record, bool* found) = 0;
   virtual Verdict save(const DataFile& data_file, const ClockSnapshot& snapshot,
                        const BootRecord& loaded) = 0;
 
@@ -37,7 +37,7 @@ class TakenSteps final : public RecordSteps {
   Verdict lock_record(const DataFile& data_file) override {
     return lock_.acquire_target(data_file);
   }
-  Verdict read(const DataFile& data_file, BootRecord& record, bool& found) override;
+  Verdict read(const DataFile& data_file, BootRecord* record, bool* found) override;
   Verdict save(const DataFile& data_file, const ClockSnapshot& snapshot,
                const BootRecord& loaded) override {
     return save_boot_record(platform_, data_file, snapshot, loaded);
@@ -60,7 +60,7 @@ struct ReachedRecord {
 // the data file's name, the data file's place and trust, the lock beside
 // the record, the record read.
 Verdict reach_record(Platform& platform, RecordSteps& steps, const std::string& argument_zero,
-                     ReachedRecord& reached);
+                     ReachedRecord* reached);
 
 // Saves the snapshot as the last counted run, unless the boot falls inside
 // the not-time range: a later boot that day still counts as the first.

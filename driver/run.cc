@@ -38,7 +38,7 @@ void give_the_day_back(Platform& platform, const DataFile& data_file, const Boot
 
 int run(Platform& platform, const Invocation& invocation) {
   const std::vector<std::string>& arguments = invocation.arguments;
-  if (int status = 0; answers_inquiry(platform, invocation, status)) return status;
+  if (int status = 0; answers_inquiry(platform, invocation, &status)) return status;
   print_banner(platform);
   // A line that is mistyped can never run its command: a failure, and no
   // boot counted.
@@ -47,7 +47,7 @@ int run(Platform& platform, const Invocation& invocation) {
     return kExitFailed;
   }
   LocalTime now;
-  if (const Verdict v = read_local_time(platform, now); ends(platform, v)) return v.exit_status();
+  if (const Verdict v = read_local_time(platform, &now); ends(platform, v)) return v.exit_status();
   const ClockSnapshot snapshot = snapshot_of(now);
   const RunParameters parameters =
       build_run_parameters(arguments, invocation.typed_command, /*first=*/1);
@@ -55,7 +55,7 @@ int run(Platform& platform, const Invocation& invocation) {
   print_echo_line(platform, parameters);
   if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();
   JobLine line;
-  if (const Verdict v = verdict_of(read_job_line(parameters, line)); ends(platform, v)) {
+  if (const Verdict v = verdict_of(read_job_line(parameters, &line)); ends(platform, v)) {
     return v.exit_status();
   }
 
@@ -63,7 +63,7 @@ int run(Platform& platform, const Invocation& invocation) {
   // must not hold up the next run.
   TakenSteps steps(platform);
   ReachedRecord reached;
-  if (const Verdict v = reach_record(platform, steps, arguments[0], reached); ends(platform, v)) {
+  if (const Verdict v = reach_record(platform, steps, arguments[0], &reached); ends(platform, v)) {
     return v.exit_status();
   }
   const Decision decided = decide_run(line, snapshot, reached.record);
@@ -76,7 +76,7 @@ int run(Platform& platform, const Invocation& invocation) {
   std::unique_ptr<RunningCommand> command;
   if (const Verdict v =
           launch_command(platform, parameters.command_line,
-                         give_back_of(platform, reached.data_file, reached.record), command);
+                         give_back_of(platform, reached.data_file, reached.record), &command);
       !v.goes_on()) {
     give_the_day_back(platform, reached.data_file, reached.record);
     platform.print(v.text());

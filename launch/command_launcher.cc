@@ -14,14 +14,14 @@ std::string starting(std::string_view processor) {
 }  // namespace
 
 Verdict launch_command(Platform& platform, const std::string& command_line, GiveBack give_back,
-                       std::unique_ptr<RunningCommand>& command) {
+                       std::unique_ptr<RunningCommand>* command) {
   // What this program printed must come before the command's own output,
   // also in a log file or a pipe.
   platform.flush();
   give_back.failure = halt_frame(starting(""));
   give_back.status = kExitFailed;
   std::string processor;
-  const Status started = platform.start_command(command_line, give_back, processor, command);
+  const Status started = platform.start_command(command_line, give_back, &processor, command);
   if (started.is_ok()) return Verdict::go_on();
   if (started.code() == Status::Code::too_long) {
     return Verdict::failed(halt_text(starting(processor), "the command line is too long"));

@@ -13,6 +13,6 @@ namespace weekrun {
 // `give_back` (its file and content) is what a system that cannot come back
 // from the start puts back then; the failure line and status are added here.
 Verdict launch_command(Platform& platform, const std::string& command_line, GiveBack give_back,
-                       std::unique_ptr<RunningCommand>& command);
+                       std::unique_ptr<RunningCommand>* command);
 
 }  // namespace weekrun

@@ -92,38 +92,38 @@ DryRunPlatform::Change DryRunPlatform::made(std::uint32_t permissions) {
   return change;
 }
 
-Status DryRunPlatform::inspect(const std::string& path, FileInfo& info) {
+Status DryRunPlatform::inspect(const std::string& path, FileInfo* info) {
   if (const Change* change = change_at(path)) {
-    info = change->exists ? change->info : FileInfo{};
+    *info = change->exists ? change->info : FileInfo{};
     return Status::ok();
   }
   return system_.inspect(path, info);
 }
 
-Status DryRunPlatform::read_file(const std::string& path, std::size_t limit, std::string& content) {
+Status DryRunPlatform::read_file(const std::string& path, std::size_t limit, std::string* content) {
   if (const Change* change = change_at(path)) {
     if (!change->exists) return Status::missing(kMissing);
-    content = change->content.substr(0, limit);
+    *content = change->content.substr(0, limit);
     return Status::ok();
   }
   return system_.read_file(path, limit, content);
 }
 
 Status DryRunPlatform::create_file(const std::string& path, const FileMode& mode,
-                                   std::unique_ptr<WritableFile>& file) {
+                                   std::unique_ptr<WritableFile>* file) {
   FileInfo there;
-  if (Status looked = inspect(path, there); !looked.is_ok()) return looked;
+  if (Status looked = inspect(path, &there); !looked.is_ok()) return looked;
   if (there.kind != FileInfo::Kind::missing) return Status::failed(kExists);
   if (Status judged = system_.may_access(path, Access::create); !judged.is_ok()) return judged;
   Change change = made(mode.permissions.value_or(0644));
   change.info.attributes = mode.attributes;
   set(path, change);
-  file = std::make_unique<DryFile>(*this, path);
+  *file = std::make_unique<DryFile>(*this, path);
   return Status::ok();
 }
 
 Status DryRunPlatform::list_directory(const std::string& directory,
-                                      std::vector<std::string>& names) {
+                                      std::vector<std::string>* names) {
   const Status listed = system_.list_directory(directory, names);
   if (!listed.is_ok()) return listed;
   const std::string& separators = traits().separators;
@@ -133,15 +133,15 @@ Status DryRunPlatform::list_directory(const std::string& directory,
     const auto same = [&](const std::string& listed_name) {
       return key(listed_name) == key(entry);
     };
-    names.erase(std::remove_if(names.begin(), names.end(), same), names.end());
-    if (change.exists) names.push_back(entry);
+    names->erase(std::remove_if(names->begin(), names->end(), same), names->end());
+    if (change.exists) names->push_back(entry);
   }
   return Status::ok();
 }
 
 Status DryRunPlatform::remove_file(const std::string& path) {
   FileInfo there;
-  if (Status looked = inspect(path, there); !looked.is_ok()) return looked;
+  if (Status looked = inspect(path, &there); !looked.is_ok()) return looked;
   if (there.kind == FileInfo::Kind::missing) return Status::missing(kMissing);
   if (Status judged = system_.may_access(path, Access::remove); !judged.is_ok()) return judged;
   set(path, {});
@@ -150,7 +150,7 @@ Status DryRunPlatform::remove_file(const std::string& path) {
 
 Status DryRunPlatform::rename_file(const std::string& from, const std::string& to) {
   FileInfo source;
-  if (Status looked = inspect(from, source); !looked.is_ok()) return looked;
+  if (Status looked = inspect(from, &source); !looked.is_ok()) return looked;
   if (source.kind == FileInfo::Kind::missing) return Status::missing(kMissing);
   if (Status judged = system_.may_access(to, Access::rename_onto); !judged.is_ok()) return judged;
   Change moved;
@@ -159,7 +159,7 @@ Status DryRunPlatform::rename_file(const std::string& from, const std::string& t
   } else {
     moved.exists = true;
     moved.info = source;
-    if (Status read = system_.read_file(from, kMostMoved, moved.content); !read.is_ok()) {
+    if (Status read = system_.read_file(from, kMostMoved, &moved.content); !read.is_ok()) {
       return read;
     }
   }
@@ -168,9 +168,9 @@ Status DryRunPlatform::rename_file(const std::string& from, const std::string& t
   return Status::ok();
 }
 
-Status DryRunPlatform::open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) {
+Status DryRunPlatform::open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) {
   FileInfo there;
-  if (Status looked = inspect(path, there); !looked.is_ok()) return looked;
+  if (Status looked = inspect(path, &there); !looked.is_ok()) return looked;
   const bool judged = locks_ == Locks::judged;
   if (there.kind == FileInfo::Kind::missing) {
     if (Status s = judged ? system_.may_access(path, Access::create) : Status::ok(); !s.is_ok()) {
@@ -178,20 +178,20 @@ Status DryRunPlatform::open_lock(const std::string& path, std::unique_ptr<LockFi
     }
     const Change change = made(0600);
     set(path, change);
-    lock = std::make_unique<DryLock>(*this, path, change.info);
+    *lock = std::make_unique<DryLock>(*this, path, change.info);
     return Status::ok();
   }
   if (there.kind != FileInfo::Kind::regular) return Status::not_regular();
   if (judged && !change_at(path)) {
     if (Status s = system_.may_access(path, Access::read); !s.is_ok()) return s;
   }
-  lock = std::make_unique<DryLock>(*this, path, there);
+  *lock = std::make_unique<DryLock>(*this, path, there);
   return Status::ok();
 }
 
-Status DryRunPlatform::start_command(const std::string&, const GiveBack&, std::string& processor,
-                                     std::unique_ptr<RunningCommand>&) {
-  processor.clear();
+Status DryRunPlatform::start_command(const std::string&, const GiveBack&, std::string* processor,
+                                     std::unique_ptr<RunningCommand>*) {
+  processor->clear();
   return Status::failed("a check starts nothing");
 }
 

@@ -25,36 +25,36 @@ class DryRunPlatform final : public Platform {
 
   void print(std::string_view text) override { system_.print(text); }
   void flush() override { system_.flush(); }
-  Status read_clock(LocalTime& now) override { return system_.read_clock(now); }
+  Status read_clock(LocalTime* now) override { return system_.read_clock(now); }
   ClockPlace place_on_clock(const LocalTime& t) override { return system_.place_on_clock(t); }
   ProgramFacts program_facts(const std::string& argument_zero) override {
     return system_.program_facts(argument_zero);
   }
   FileId program_id() override { return system_.program_id(); }
   const SystemTraits& traits() const override { return system_.traits(); }
-  Status find_program(const std::string& name, std::string& found) override {
+  Status find_program(const std::string& name, std::string* found) override {
     return system_.find_program(name, found);
   }
 
-  Status inspect(const std::string& path, FileInfo& info) override;
-  Status read_file(const std::string& path, std::size_t limit, std::string& content) override;
+  Status inspect(const std::string& path, FileInfo* info) override;
+  Status read_file(const std::string& path, std::size_t limit, std::string* content) override;
   Status create_file(const std::string& path, const FileMode& mode,
-                     std::unique_ptr<WritableFile>& file) override;
-  Status list_directory(const std::string& directory, std::vector<std::string>& names) override;
+                     std::unique_ptr<WritableFile>* file) override;
+  Status list_directory(const std::string& directory, std::vector<std::string>* names) override;
   Status remove_file(const std::string& path) override;
   Status rename_file(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string&) override { return Status::ok(); }
-  Status physical_directory(const std::string& directory, std::string& physical) override {
+  Status physical_directory(const std::string& directory, std::string* physical) override {
     return system_.physical_directory(directory, physical);
   }
   Status may_access(const std::string& path, Access access) override {
     return system_.may_access(path, access);
   }
-  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override;
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override;
   void pause(std::chrono::milliseconds) override {}
-  bool random_number(std::uint64_t& number) override { return system_.random_number(number); }
+  Status random_number(std::uint64_t* number) override { return system_.random_number(number); }
   Status start_command(const std::string& command_line, const GiveBack& give_back,
-                       std::string& processor, std::unique_ptr<RunningCommand>& command) override;
+                       std::string* processor, std::unique_ptr<RunningCommand>* command) override;
 
  private:
   // A file as the steps so far left it: gone, or made with this content.

@@ -144,14 +144,15 @@ class RunningCommand {
 
 // Everything the program needs from the operating system: system work only,
 // no waits of its own, no texts for the user. One implementation per
-// system, and a fake for the tests.
+// system, and a fake for the tests. What a call gives back besides its
+// Status goes through a pointer, so that a call site shows what it writes.
 class Platform : public Console {
  public:
   // Output is buffered; flush before handing over to another program. A
   // standard output that cannot take it loses it, and nothing else happens.
   virtual void flush() = 0;
 
-  [[nodiscard]] virtual Status read_clock(LocalTime& now) = 0;
+  [[nodiscard]] virtual Status read_clock(LocalTime* now) = 0;
   // Where the minute `t` names (its date, hour and minute) lies on this
   // system's clock: whether it comes at all (a change to summer time skips
   // some), and in which zone.
@@ -159,7 +160,7 @@ class Platform : public Console {
   // The program a command processor would start for a command's first
   // word, found as it finds one (along PATH for a bare name): ok with its
   // path, missing where there is none, failed where this system cannot say.
-  [[nodiscard]] virtual Status find_program(const std::string& name, std::string& found) = 0;
+  [[nodiscard]] virtual Status find_program(const std::string& name, std::string* found) = 0;
 
   // What the system says of the running program, given the element 0 of
   // the argument vector it was started with; the core decides from it
@@ -175,22 +176,22 @@ class Platform : public Console {
   // Nothing there is no failure: ok, with Kind::missing and the rest empty;
   // a failure is a name the system cannot look at (a directory on the way
   // that cannot be searched). Opens nothing that could act or wait.
-  [[nodiscard]] virtual Status inspect(const std::string& path, FileInfo& info) = 0;
+  [[nodiscard]] virtual Status inspect(const std::string& path, FileInfo* info) = 0;
 
   // Reads no more than `limit` bytes from the start of a regular file. A
   // link is not followed, and the open never waits on a device or FIFO.
   [[nodiscard]] virtual Status read_file(const std::string& path, std::size_t limit,
-                                         std::string& content) = 0;
+                                         std::string* content) = 0;
 
   // Creates a new file; fails when the name exists, a link included. It gets
   // exactly the mode's permissions, whatever the umask; without them the
   // system's usual ones under the umask, but always its owner's read and
   // write. Its attributes are set once it is closed.
   [[nodiscard]] virtual Status create_file(const std::string& path, const FileMode& mode,
-                                           std::unique_ptr<WritableFile>& file) = 0;
+                                           std::unique_ptr<WritableFile>* file) = 0;
   // The names in a directory, "." and ".." left out, in no set order.
   [[nodiscard]] virtual Status list_directory(const std::string& directory,
-                                              std::vector<std::string>& names) = 0;
+                                              std::vector<std::string>* names) = 0;
   // Removes a name (a link itself, never what it points to); missing when
   // there is none.
   [[nodiscard]] virtual Status remove_file(const std::string& path) = 0;
@@ -203,7 +204,7 @@ class Platform : public Console {
   // The directory as the system reaches it: absolute, through every link
   // on the way, so that a ".." after it is the one the system takes.
   [[nodiscard]] virtual Status physical_directory(const std::string& directory,
-                                                  std::string& physical) = 0;
+                                                  std::string* physical) = 0;
 
   // Whether this account could do `access` at `path` now, asked without
   // doing it: ok, or the system's reason, the same a real try would meet
@@ -217,11 +218,11 @@ class Platform : public Console {
   // The lock is on the file, not the name: a file renamed over the name
   // later is another lock.
   [[nodiscard]] virtual Status open_lock(const std::string& path,
-                                         std::unique_ptr<LockFile>& lock) = 0;
+                                         std::unique_ptr<LockFile>* lock) = 0;
   virtual void pause(std::chrono::milliseconds how_long) = 0;
   // A number nobody else can predict, for a name nobody else can take;
-  // false where the system has none to give.
-  [[nodiscard]] virtual bool random_number(std::uint64_t& number) = 0;
+  // failed where the system has none to give.
+  [[nodiscard]] virtual Status random_number(std::uint64_t* number) = 0;
 
   // Starts one command line through the command processor, whose name is
   // given back in `processor` whether it started or not. A failure comes
@@ -234,8 +235,8 @@ class Platform : public Console {
   // not be loaded, puts `give_back` back, prints its line and ends with its
   // status. Elsewhere (Windows) `command` is the command started beside it.
   [[nodiscard]] virtual Status start_command(const std::string& command_line,
-                                             const GiveBack& give_back, std::string& processor,
-                                             std::unique_ptr<RunningCommand>& command) = 0;
+                                             const GiveBack& give_back, std::string* processor,
+                                             std::unique_ptr<RunningCommand>* command) = 0;
 };
 
 }  // namespace weekrun

@@ -172,7 +172,7 @@ class DosPlatform final : public Platform {
 
   // The date, the time, and the date again: a run at midnight must not mix
   // one day's date with the next day's time.
-  Status read_clock(LocalTime& now) override {
+  Status read_clock(LocalTime* now) override {
     Registers date, time, again;
     do {
       date.ax = 0x2a00;
@@ -182,13 +182,13 @@ class DosPlatform final : public Platform {
       again.ax = 0x2a00;
       dos::int21(again);
     } while (again.dx != date.dx);
-    now.year = date.cx;
-    now.month = date.dx >> 8;
-    now.day = date.dx & 0xff;
-    now.weekday = date.ax & 0xff;
-    now.hour = time.cx >> 8;
-    now.minute = time.cx & 0xff;
-    now.second = time.dx >> 8;
+    now->year = date.cx;
+    now->month = date.dx >> 8;
+    now->day = date.dx & 0xff;
+    now->weekday = date.ax & 0xff;
+    now->hour = time.cx >> 8;
+    now->minute = time.cx & 0xff;
+    now->second = time.dx >> 8;
     return Status::ok();
   }
 
@@ -204,30 +204,30 @@ class DosPlatform final : public Platform {
   // No owners, no links.
   const SystemTraits& traits() const override { return traits_; }
 
-  Status inspect(const std::string& path, FileInfo& info) override {
-    info = FileInfo{};
+  Status inspect(const std::string& path, FileInfo* info) override {
+    *info = FileInfo{};
     const Registers attributes = call(0x4300, path.c_str());
     if (attributes.carry) {
       const Status status = failure(attributes);
       return status.code() == Status::Code::missing ? Status::ok() : status;
     }
-    info.attributes = attributes.cx;
+    info->attributes = attributes.cx;
     if (attributes.cx & kDirectory) {
-      info.kind = FileInfo::Kind::directory;
+      info->kind = FileInfo::Kind::directory;
       return Status::ok();
     }
     // A device answers to any name (NUL, CON, whatever its extension).
     const Registers opened = call(0x3d00, path.c_str());
     if (opened.carry) return failure(opened);
-    info.kind = is_device(opened.ax) ? FileInfo::Kind::other : FileInfo::Kind::regular;
+    info->kind = is_device(opened.ax) ? FileInfo::Kind::other : FileInfo::Kind::regular;
     close_handle(opened.ax);
     return Status::ok();
   }
 
-  Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
-    content.clear();
+  Status read_file(const std::string& path, std::size_t limit, std::string* content) override {
+    content->clear();
     FileInfo info;
-    if (Status looked = inspect(path, info); !looked.is_ok()) return looked;
+    if (Status looked = inspect(path, &info); !looked.is_ok()) return looked;
     if (info.kind == FileInfo::Kind::missing) return Status::missing(dos_error_text(2));
     if (info.kind != FileInfo::Kind::regular) return Status::not_regular();
     const Registers opened = call(0x3d00, path.c_str());
@@ -237,7 +237,7 @@ class DosPlatform final : public Platform {
       close_handle(handle);
       return Status::not_regular();
     }
-    content.resize(limit);
+    content->resize(limit);
     std::size_t got = 0;
     Status status = Status::ok();
     while (got < limit) {
@@ -245,7 +245,7 @@ class DosPlatform final : public Platform {
       r.ax = 0x3f00;
       r.bx = handle;
       r.cx = static_cast<std::uint16_t>(limit - got > 0x4000 ? 0x4000 : limit - got);
-      r.dx = dos::offset_of(&content[got]);
+      r.dx = dos::offset_of(&(*content)[got]);
       dos::int21(r);
       if (r.carry) {
         status = failure(r);
@@ -255,17 +255,18 @@ class DosPlatform final : public Platform {
       got += r.ax;
     }
     close_handle(handle);
-    content.resize(got);
+    content->resize(got);
     return status;
   }
 
   // Create new file (DOS 3.0 and later): fails where the name exists.
   Status create_file(const std::string& path, const FileMode& mode,
-                     std::unique_ptr<WritableFile>& file) override {
+                     std::unique_ptr<WritableFile>* file) override {
     const Registers created = call(0x5b00, path.c_str(), 0, 0);
     // Never "missing": the name is one to make.
     if (created.carry) return Status::failed(failure(created).reason());
-    file = std::make_unique<DosFile>(created.ax, path, static_cast<std::uint16_t>(mode.attributes));
+    *file =
+        std::make_unique<DosFile>(created.ax, path, static_cast<std::uint16_t>(mode.attributes));
     return Status::ok();
   }
 
@@ -294,34 +295,34 @@ class DosPlatform final : public Platform {
 
   Status sync_directory(const std::string&) override { return Status::ok(); }
   // No links: a directory is where it is named.
-  Status physical_directory(const std::string& directory, std::string& physical) override {
-    physical = directory;
+  Status physical_directory(const std::string& directory, std::string* physical) override {
+    *physical = directory;
     return Status::ok();
   }
 
   // 8.3 names have no spare temporary files to look for.
-  Status list_directory(const std::string&, std::vector<std::string>& names) override {
-    names.clear();
+  Status list_directory(const std::string&, std::vector<std::string>* names) override {
+    names->clear();
     return Status::ok();
   }
 
   // No check runs on DOS, which neither asks these.
   ClockPlace place_on_clock(const LocalTime&) override { return {}; }
-  Status find_program(const std::string&, std::string& found) override {
-    found.clear();
+  Status find_program(const std::string&, std::string* found) override {
+    found->clear();
     return Status::failed("");
   }
 
   // DOS cannot tell beforehand; a read-only disk shows at the write.
   Status may_access(const std::string&, Access) override { return Status::ok(); }
 
-  Status open_lock(const std::string&, std::unique_ptr<LockFile>& lock) override {
-    lock = std::make_unique<NoLock>();
+  Status open_lock(const std::string&, std::unique_ptr<LockFile>* lock) override {
+    *lock = std::make_unique<NoLock>();
     return Status::ok();
   }
   void pause(std::chrono::milliseconds) override {}
   // One user, and 8.3 names: the temporary file keeps its fixed name.
-  bool random_number(std::uint64_t&) override { return false; }
+  Status random_number(std::uint64_t*) override { return Status::failed({}); }
 
   // COMSPEC /C and the line, which the command tail limits to 126 characters;
   // where COMSPEC is unset or names no .COM or .EXE that is there,
@@ -329,9 +330,9 @@ class DosPlatform final : public Platform {
   // EXEC is left to the resident part, which keeps the rest of the program's
   // memory from the command, and so never comes back.
   Status start_command(const std::string& command_line, const GiveBack& give_back,
-                       std::string& processor, std::unique_ptr<RunningCommand>&) override {
-    processor = environment_variable("COMSPEC");
-    if (!is_dos_program_name(processor) || !is_file(processor)) processor = command_com();
+                       std::string* processor, std::unique_ptr<RunningCommand>*) override {
+    *processor = environment_variable("COMSPEC");
+    if (!is_dos_program_name(*processor) || !is_file(*processor)) *processor = command_com();
     const std::string arguments = " /C " + command_line;
     // A tail DOS cut (one over 126 characters, from a loader that hands
     // such) lost its end: it is no command line to run. Nothing here uses
@@ -343,8 +344,8 @@ class DosPlatform final : public Platform {
 
     const HaltFrame& failure = give_back.failure;
     const std::string plan = make_dos_plan(
-        {processor, arguments, give_back.temporary, give_back.path, give_back.content,
-         console_text(failure.before + processor + failure.between), console_text(failure.after),
+        {*processor, arguments, give_back.temporary, give_back.path, give_back.content,
+         console_text(failure.before + *processor + failure.between), console_text(failure.after),
          dos_error_table(), static_cast<std::uint16_t>(give_back.status)});
     dos::start_resident(plan.data(), static_cast<std::uint16_t>(plan.size()));
   }

@@ -57,11 +57,11 @@ std::string format_boot_record(const DateFields& record, std::string_view line_e
   return text;
 }
 
-Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record) {
+Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord* record) {
   std::string content;
-  const Status read = platform.read_file(data_file.target, kReadBound, content);
+  const Status read = platform.read_file(data_file.target, kReadBound, &content);
   if (read.is_ok()) {
-    record = parse_boot_record(content);
+    *record = parse_boot_record(content);
     return Verdict::go_on();
   }
   if (read.code() != Status::Code::missing) {
@@ -70,15 +70,15 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   // A power cut in the middle of a two-step replacement left only the new
   // record, complete: it is the one to go on with.
   if (finish_interrupted_replacement(platform, data_file.target, is_complete_record, kReadBound,
-                                     content)) {
-    record = parse_boot_record(content);
+                                     &content)) {
+    *record = parse_boot_record(content);
     return Verdict::go_on();
   }
   const std::string notice =
       "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
       "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
-  record = default_record();
-  if (const Replacement written = write_record(platform, data_file, record);
+  *record = default_record();
+  if (const Replacement written = write_record(platform, data_file, *record);
       !written.status.is_ok()) {
     return Verdict::failed(notice + write_failure(data_file, written.status).text());
   }

@@ -33,7 +33,7 @@ std::string format_boot_record(const DateFields& record, std::string_view line_e
 
 // Creates the file with the default record when it is missing, and then
 // goes on with the not-found notice to print.
-Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord& record);
+Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootRecord* record);
 // Writes the snapshot; should it stand in place although the write failed
 // (its directory could not be synced), the loaded record is put back.
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,

@@ -27,17 +27,17 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
   if (!name_fits(data_file.path, platform_.traits())) {
     return unreadable_data_file(data_file.path, "its name is too long for the system");
   }
-  return lock_beside(data_file.path, what_of(data_file), beside_name_);
+  return lock_beside(data_file.path, what_of(data_file), &beside_name_);
 }
 
 Verdict BootRecordLock::acquire_target(const DataFile& data_file) {
   // A name the links reached is one the system takes.
   if (data_file.target == data_file.path) return Verdict::go_on();
-  return lock_beside(data_file.target, what_of(data_file), beside_record_);
+  return lock_beside(data_file.target, what_of(data_file), &beside_record_);
 }
 
 Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& what,
-                                    std::unique_ptr<LockFile>& held) {
+                                    std::unique_ptr<LockFile>* held) {
   const SystemTraits& traits = platform_.traits();
   const std::string name = lock_name_for(file, traits);
   // Every reason names the lock, after what could not be done.
@@ -46,13 +46,13 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   };
   // Opening a device or following a link planted here must never happen.
   FileInfo info;
-  Status status = platform_.inspect(name, info);
+  Status status = platform_.inspect(name, &info);
   if (!status.is_ok()) return failed(status.reason());
   if (info.kind != FileInfo::Kind::missing && info.kind != FileInfo::Kind::regular) {
     return failed("not a regular file");
   }
   std::unique_ptr<LockFile> lock;
-  status = platform_.open_lock(name, lock);
+  status = platform_.open_lock(name, &lock);
   if (!status.is_ok()) return failed(status.reason());
   if (!is_trusted_owner(traits, lock->info().owner)) return failed(kForeign);
   // Made private where it stands, never replaced: every run holds the one
@@ -77,21 +77,21 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   }
   if (!status.is_ok()) return failed(status.reason());
   bool same = true;
-  if (status = still_at(name, *lock, same); !status.is_ok()) return failed(status.reason());
+  if (status = still_at(name, *lock, &same); !status.is_ok()) return failed(status.reason());
   if (!same) return failed("another file took its place while this run waited for it");
-  held = std::move(lock);
+  *held = std::move(lock);
   return Verdict::go_on();
 }
 
 // Whoever may change the directory may have removed or replaced the lock
 // meanwhile; this one then keeps nobody out. A system that cannot tell files
 // apart has nothing to check.
-Status BootRecordLock::still_at(const std::string& name, const LockFile& lock, bool& same) {
-  same = true;
+Status BootRecordLock::still_at(const std::string& name, const LockFile& lock, bool* same) {
+  *same = true;
   if (!lock.info().id.known) return Status::ok();
   FileInfo info;
-  const Status looked = platform_.inspect(name, info);
-  same = info.kind == FileInfo::Kind::regular && info.id == lock.info().id;
+  const Status looked = platform_.inspect(name, &info);
+  *same = info.kind == FileInfo::Kind::regular && info.id == lock.info().id;
   return looked;
 }
 

@@ -39,8 +39,8 @@ class BootRecordLock {
 
  private:
   Verdict lock_beside(const std::string& file, const std::string& what,
-                      std::unique_ptr<LockFile>& held);
-  Status still_at(const std::string& name, const LockFile& lock, bool& same);
+                      std::unique_ptr<LockFile>* held);
+  Status still_at(const std::string& name, const LockFile& lock, bool* same);
 
   Platform& platform_;
   std::unique_ptr<LockFile> beside_name_;

@@ -16,6 +16,6 @@ struct DataFile {
 // link is followed only as far as it can be trusted. Refuses, as well,
 // anything but a regular file (or no file) at the end, the program's own
 // file, and a record that belongs to another user.
-Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFile& data_file);
+Verdict locate_data_file(Platform& platform, const std::string& own_path, DataFile* data_file);
 
 }  // namespace weekrun

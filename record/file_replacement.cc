@@ -7,10 +7,10 @@
 namespace weekrun {
 
 Status create_temporary(Platform& platform, const std::string& path, const FileMode& mode,
-                        std::unique_ptr<WritableFile>& file, std::string& temporary) {
-  temporary = temporary_name_for(path, platform.traits());
-  const Status removed = platform.remove_file(temporary);
-  Status created = platform.create_file(temporary, mode, file);
+                        std::unique_ptr<WritableFile>* file, std::string* temporary) {
+  *temporary = temporary_name_for(path, platform.traits());
+  const Status removed = platform.remove_file(*temporary);
+  Status created = platform.create_file(*temporary, mode, file);
   if (created.is_ok()) return created;
   // A spare name where someone holds this one; on 8.3 names (one user)
   // whatever holds it is no race, and the failure is the removal's.
@@ -19,13 +19,13 @@ Status create_temporary(Platform& platform, const std::string& path, const FileM
       removed.code() != Status::Code::missing) {
     created = removed;
   }
-  return created.about(temporary);
+  return created.about(*temporary);
 }
 
 Replacement replace_file(Platform& platform, const std::string& path, std::string_view content) {
   const SystemTraits& traits = platform.traits();
   FileInfo existing;
-  if (Status looked = platform.inspect(path, existing); !looked.is_ok()) return {looked};
+  if (Status looked = platform.inspect(path, &existing); !looked.is_ok()) return {looked};
   FileMode mode;
   if (existing.kind == FileInfo::Kind::regular) {
     // Never group or others' write, and never less than the owner's read and
@@ -40,7 +40,8 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
 
   std::string temporary;
   std::unique_ptr<WritableFile> file;
-  if (Status created = create_temporary(platform, path, mode, file, temporary); !created.is_ok()) {
+  if (Status created = create_temporary(platform, path, mode, &file, &temporary);
+      !created.is_ok()) {
     return {created};
   }
   Status written = file->write(content);
@@ -60,11 +61,11 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
 
 bool finish_interrupted_replacement(Platform& platform, const std::string& path,
                                     bool (*is_complete)(std::string_view content),
-                                    std::size_t limit, std::string& content) {
+                                    std::size_t limit, std::string* content) {
   if (!platform.traits().replaces_in_two_steps) return false;
   const std::string temporary = temporary_name_for(path, platform.traits());
   if (!platform.read_file(temporary, limit, content).is_ok()) return false;
-  return is_complete(content) && platform.rename_file(temporary, path).is_ok();
+  return is_complete(*content) && platform.rename_file(temporary, path).is_ok();
 }
 
 }  // namespace weekrun

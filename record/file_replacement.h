@@ -20,7 +20,7 @@ struct Replacement {
 // else keeps taking it), under a name with a random part, never on a system
 // of 8.3 names. Gives the name it made.
 Status create_temporary(Platform& platform, const std::string& path, const FileMode& mode,
-                        std::unique_ptr<WritableFile>& file, std::string& temporary);
+                        std::unique_ptr<WritableFile>* file, std::string* temporary);
 
 // Replaces a regular file's whole content, or creates the file: a temporary
 // file beside it (create_temporary), written, synced, renamed over it, and
@@ -39,6 +39,6 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
 // content), renames it into place and gives its content. False otherwise.
 bool finish_interrupted_replacement(Platform& platform, const std::string& path,
                                     bool (*is_complete)(std::string_view content),
-                                    std::size_t limit, std::string& content);
+                                    std::size_t limit, std::string* content);
 
 }  // namespace weekrun

@@ -16,12 +16,12 @@ void remove_spare_temporaries(Platform& platform, const std::string& path) {
   const SystemTraits& traits = platform.traits();
   const std::string directory = directory_of(path, traits.separators);
   std::vector<std::string> names;
-  if (!platform.list_directory(directory, names).is_ok()) return;  // what cannot be listed stays
+  if (!platform.list_directory(directory, &names).is_ok()) return;  // what cannot be listed stays
   for (const std::string& name : names) {
     if (!is_spare_temporary_name(path, name, traits)) continue;
     const std::string spare = join_path(directory, name, traits.separators);
     FileInfo info;
-    if (platform.inspect(spare, info).is_ok() && info.kind == FileInfo::Kind::regular &&
+    if (platform.inspect(spare, &info).is_ok() && info.kind == FileInfo::Kind::regular &&
         is_trusted_owner(traits, info.owner)) {
       (void)platform.remove_file(spare);  // one that stays is passed over by its random name
     }
@@ -31,20 +31,20 @@ void remove_spare_temporaries(Platform& platform, const std::string& path) {
 }  // namespace
 
 bool create_spare_temporary(Platform& platform, const std::string& path, const FileMode& mode,
-                            std::unique_ptr<WritableFile>& file, std::string& temporary) {
+                            std::unique_ptr<WritableFile>* file, std::string* temporary) {
   if (platform.traits().short_names) return false;
   remove_spare_temporaries(platform, path);
-  std::string tried = temporary;
+  std::string tried = *temporary;
   for (int round = 0; round < kSpareNames; ++round) {
     // Only a name that someone holds is tried past; any other failure is
     // the directory's, and the same for every name.
     FileInfo there;
-    if (!platform.inspect(tried, there).is_ok() || there.kind == FileInfo::Kind::missing) break;
+    if (!platform.inspect(tried, &there).is_ok() || there.kind == FileInfo::Kind::missing) break;
     std::uint64_t number = 0;
-    if (!platform.random_number(number)) break;
+    if (!platform.random_number(&number).is_ok()) break;
     tried = spare_temporary_name_for(path, platform.traits(), number);
     if (platform.create_file(tried, mode, file).is_ok()) {
-      temporary = tried;
+      *temporary = tried;
       return true;
     }
   }

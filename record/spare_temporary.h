@@ -12,6 +12,6 @@ namespace weekrun {
 // exclusively, gives back in `temporary`. False where none was made. Not on
 // a system of 8.3 names, whose build leaves it out.
 bool create_spare_temporary(Platform& platform, const std::string& path, const FileMode& mode,
-                            std::unique_ptr<WritableFile>& file, std::string& temporary);
+                            std::unique_ptr<WritableFile>* file, std::string* temporary);
 
 }  // namespace weekrun

@@ -5,7 +5,7 @@
 namespace weekrun {
 
 bool create_spare_temporary(Platform&, const std::string&, const FileMode&,
-                            std::unique_ptr<WritableFile>&, std::string&) {
+                            std::unique_ptr<WritableFile>*, std::string*) {
   return false;
 }
 

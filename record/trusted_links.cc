@@ -24,7 +24,7 @@ class LinkWalk {
         what_(what) {}
 
   // Follows the link at `link`, whose content is `target`, to the end.
-  Verdict follow(const std::string& link, const std::string& target, std::string& end) {
+  Verdict follow(const std::string& link, const std::string& target, std::string* end) {
     Pending pending;
     std::string through = link;  // the link that brought the walk here, for messages
     if (Verdict v = enter(link, target, pending); !v.goes_on()) return v;
@@ -39,7 +39,7 @@ class LinkWalk {
       }
       const std::string next = join(directory_, name);
       FileInfo entry;
-      if (Status looked = platform_.inspect(next, entry); !looked.is_ok()) {
+      if (Status looked = platform_.inspect(next, &entry); !looked.is_ok()) {
         return unreadable_data_file(what_, looked);
       }
       const bool last = pending.empty();
@@ -65,8 +65,9 @@ class LinkWalk {
         case FileInfo::Kind::missing:
           // Where a name in the middle is no directory, the system says why
           // when the record is read there.
-          end = next;
-          for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest) end = join(end, *rest);
+          *end = next;
+          for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest)
+            *end = join(*end, *rest);
           return Verdict::go_on();
       }
     }
@@ -98,7 +99,7 @@ class LinkWalk {
     // name by name, so only the first link's needs resolving.
     std::string from = directory_of(link, separators_);
     if (!physical_) {
-      if (Status reached = platform_.physical_directory(from, from); !reached.is_ok()) {
+      if (Status reached = platform_.physical_directory(from, &from); !reached.is_ok()) {
         return unreadable_data_file(what_, reached);
       }
     }
@@ -108,7 +109,7 @@ class LinkWalk {
   Verdict move_to(const std::string& directory) {
     physical_ = true;
     directory_ = directory;
-    if (Status looked = platform_.inspect(directory_, directory_info_); !looked.is_ok()) {
+    if (Status looked = platform_.inspect(directory_, &directory_info_); !looked.is_ok()) {
       return unreadable_data_file(what_, looked);
     }
     return Verdict::go_on();
@@ -132,7 +133,7 @@ class LinkWalk {
 }  // namespace
 
 Verdict follow_trusted_links(Platform& platform, const std::string& what, const std::string& link,
-                             const std::string& target, std::string& end) {
+                             const std::string& target, std::string* end) {
   return LinkWalk(platform, what).follow(link, target, end);
 }
 

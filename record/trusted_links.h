@@ -14,6 +14,6 @@ namespace weekrun {
 // is theirs). Refuses a chain that ends on a directory or a device. `what`
 // names the data file in every refusal.
 Verdict follow_trusted_links(Platform& platform, const std::string& what, const std::string& link,
-                             const std::string& target, std::string& end);
+                             const std::string& target, std::string* end);
 
 }  // namespace weekrun

@@ -6,7 +6,7 @@
 namespace weekrun {
 
 Verdict follow_trusted_links(Platform&, const std::string& what, const std::string&,
-                             const std::string&, std::string&) {
+                             const std::string&, std::string*) {
   return refuse_data_file(what, "a link, where the system has none");
 }
 

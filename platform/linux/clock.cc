@@ -7,7 +7,7 @@
 
 namespace weekrun {
 
-Status LinuxPlatform::read_clock(LocalTime& now) {
+Status LinuxPlatform::read_clock(LocalTime* now) {
   // time()'s failure value is also 1969-12-31 23:59:59, a clock like any.
   struct timespec clock;
   if (clock_gettime(CLOCK_REALTIME, &clock) != 0) return failure(errno);
@@ -16,13 +16,13 @@ Status LinuxPlatform::read_clock(LocalTime& now) {
   if (!localtime_r(&seconds, &local)) {
     return failure(errno != 0 ? errno : EOVERFLOW);
   }
-  now.year = local.tm_year + 1900;
-  now.month = local.tm_mon + 1;
-  now.day = local.tm_mday;
-  now.hour = local.tm_hour;
-  now.minute = local.tm_min;
-  now.second = local.tm_sec;
-  now.weekday = local.tm_wday;
+  now->year = local.tm_year + 1900;
+  now->month = local.tm_mon + 1;
+  now->day = local.tm_mday;
+  now->hour = local.tm_hour;
+  now->minute = local.tm_min;
+  now->second = local.tm_sec;
+  now->weekday = local.tm_wday;
   return Status::ok();
 }
 

@@ -106,13 +106,13 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-Status LinuxPlatform::inspect(const std::string& path, FileInfo& info) {
-  info = FileInfo{};
+Status LinuxPlatform::inspect(const std::string& path, FileInfo* seen) {
+  *seen = FileInfo{};
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     return errno == ENOENT ? Status::ok() : failure(errno);
   }
-  info = info_of(st);
+  FileInfo info = info_of(st);
   // An access list may give write to others that the mode does not show,
   // or take it from the group that the mode's bits (its mask) do show.
   if (!S_ISLNK(st.st_mode)) {
@@ -140,11 +140,12 @@ Status LinuxPlatform::inspect(const std::string& path, FileInfo& info) {
   } else {
     info.kind = FileInfo::Kind::other;
   }
+  *seen = std::move(info);
   return Status::ok();
 }
 
-Status LinuxPlatform::read_file(const std::string& path, std::size_t limit, std::string& content) {
-  content.clear();
+Status LinuxPlatform::read_file(const std::string& path, std::size_t limit, std::string* content) {
+  content->clear();
   // Look before opening: opening a device node can itself do something.
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return failure_or_missing(errno);
@@ -158,10 +159,10 @@ Status LinuxPlatform::read_file(const std::string& path, std::size_t limit, std:
   // It may have been swapped between the look and the open.
   if (fstat(file.get(), &st) != 0) return failure(errno);
   if (!S_ISREG(st.st_mode)) return Status::not_regular();
-  content.resize(limit);
+  content->resize(limit);
   std::size_t got = 0;
   for (int interrupted = 0; got < limit;) {
-    const ssize_t n = read(file.get(), &content[got], limit - got);
+    const ssize_t n = read(file.get(), &(*content)[got], limit - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR && ++interrupted < kMostInterruptions) continue;
@@ -170,12 +171,12 @@ Status LinuxPlatform::read_file(const std::string& path, std::size_t limit, std:
     interrupted = 0;
     got += static_cast<std::size_t>(n);
   }
-  content.resize(got);
+  content->resize(got);
   return Status::ok();
 }
 
 Status LinuxPlatform::create_file(const std::string& path, const FileMode& mode,
-                                  std::unique_ptr<WritableFile>& file) {
+                                  std::unique_ptr<WritableFile>* file) {
   const std::optional<std::uint32_t>& permissions = mode.permissions;
   FileDescriptor created(
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
@@ -188,13 +189,13 @@ Status LinuxPlatform::create_file(const std::string& path, const FileMode& mode,
     unlink(path.c_str());
     return failure(error);
   }
-  file = std::make_unique<LinuxWritableFile>(std::move(created));
+  *file = std::make_unique<LinuxWritableFile>(std::move(created));
   return Status::ok();
 }
 
 Status LinuxPlatform::list_directory(const std::string& directory,
-                                     std::vector<std::string>& names) {
-  names.clear();
+                                     std::vector<std::string>* names) {
+  names->clear();
   const int fd =
       open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return failure_or_missing(errno);
@@ -209,7 +210,7 @@ Status LinuxPlatform::list_directory(const std::string& directory,
     const dirent* entry = readdir(listing.get());
     if (!entry) break;
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") names->emplace_back(name);
   }
   return errno == 0 ? Status::ok() : failure(errno);
 }
@@ -230,10 +231,10 @@ Status LinuxPlatform::sync_directory(const std::string& directory) {
   return Status::ok();
 }
 
-Status LinuxPlatform::physical_directory(const std::string& directory, std::string& physical) {
+Status LinuxPlatform::physical_directory(const std::string& directory, std::string* physical) {
   char buffer[PATH_MAX];
   if (!realpath(directory.c_str(), buffer)) return failure_or_missing(errno);
-  physical = buffer;
+  *physical = buffer;
   return Status::ok();
 }
 
@@ -267,7 +268,7 @@ Status LinuxPlatform::may_access(const std::string& path, Access access) {
   return Status::ok();
 }
 
-Status LinuxPlatform::open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) {
+Status LinuxPlatform::open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) {
   constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   // An existing lock opens where the directory cannot be written (a
   // read-only /usr whose set-up made it); a missing one is made.
@@ -289,17 +290,19 @@ Status LinuxPlatform::open_lock(const std::string& path, std::unique_ptr<LockFil
       ((fchmod(file.get(), 0600) != 0 && !keeps_no_modes(errno)) || fstat(file.get(), &st) != 0)) {
     return failure(errno);
   }
-  lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));
+  *lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));
   return Status::ok();
 }
 
-bool LinuxPlatform::random_number(std::uint64_t& number) {
-  if (getrandom(&number, sizeof number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof number)) {
-    return true;
+Status LinuxPlatform::random_number(std::uint64_t* number) {
+  if (getrandom(number, sizeof *number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof *number)) {
+    return Status::ok();
   }
   const FileDescriptor source(open("/dev/urandom", O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  return source.valid() &&
-         read(source.get(), &number, sizeof number) == static_cast<ssize_t>(sizeof number);
+  if (!source.valid()) return failure(errno);
+  const ssize_t got = read(source.get(), number, sizeof *number);
+  if (got < 0) return failure(errno);
+  return got == static_cast<ssize_t>(sizeof *number) ? Status::ok() : failure(EIO);
 }
 
 Status LinuxPlatform::kernel_allows(const std::string& path, int mode) {

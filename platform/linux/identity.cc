@@ -45,10 +45,10 @@ bool is_executable_file(const std::string& path) {
 
 }  // namespace
 
-Status LinuxPlatform::find_program(const std::string& name, std::string& found) {
-  found = name.find('/') != std::string::npos ? name : search_path(name);
-  if (!found.empty() && is_executable_file(found)) return Status::ok();
-  found.clear();
+Status LinuxPlatform::find_program(const std::string& name, std::string* found) {
+  *found = name.find('/') != std::string::npos ? name : search_path(name);
+  if (!found->empty() && is_executable_file(*found)) return Status::ok();
+  found->clear();
   return Status::missing(reason_of(ENOENT));
 }
 

@@ -47,10 +47,10 @@ class LinuxPlatform final : public Platform {
   void print(std::string_view text) override;
   // One write for all that was printed; what standard output refuses is lost.
   void flush() override;
-  Status read_clock(LocalTime& now) override;
+  Status read_clock(LocalTime* now) override;
   ClockPlace place_on_clock(const LocalTime& t) override;
   // As sh finds it: a name with a slash as it is, a bare one along PATH.
-  Status find_program(const std::string& name, std::string& found) override;
+  Status find_program(const std::string& name, std::string* found) override;
   // The path the program was started by, made absolute but with links kept:
   // a link under another name is another copy with a data file of its own.
   // Element 0 is whatever the starter chose, so it counts only where it
@@ -61,30 +61,30 @@ class LinuxPlatform final : public Platform {
   // its name, which is the one a data file must never reach.
   FileId program_id() override;
   const SystemTraits& traits() const override { return traits_; }
-  Status inspect(const std::string& path, FileInfo& info) override;
-  Status read_file(const std::string& path, std::size_t limit, std::string& content) override;
+  Status inspect(const std::string& path, FileInfo* info) override;
+  Status read_file(const std::string& path, std::size_t limit, std::string* content) override;
   Status create_file(const std::string& path, const FileMode& mode,
-                     std::unique_ptr<WritableFile>& file) override;
-  Status list_directory(const std::string& directory, std::vector<std::string>& names) override;
+                     std::unique_ptr<WritableFile>* file) override;
+  Status list_directory(const std::string& directory, std::vector<std::string>* names) override;
   Status remove_file(const std::string& path) override;
   Status rename_file(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
-  Status physical_directory(const std::string& directory, std::string& physical) override;
+  Status physical_directory(const std::string& directory, std::string* physical) override;
   // The kernel's own judgement, with the account's effective rights, and
   // what it adds: immutable and append-only flags, the sticky bit, a
   // read-only mount, a volume with no block or no inode left.
   Status may_access(const std::string& path, Access access) override;
-  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override;
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override;
   // Never waits: at boot the kernel's pool may not be ready yet, and then
   // /dev/urandom serves.
-  bool random_number(std::uint64_t& number) override;
+  Status random_number(std::uint64_t* number) override;
   void pause(std::chrono::milliseconds how_long) override;
   // The shell takes this process over: the command has the pid, the group,
   // the terminal and the signal state the script gave this program, and its
   // end is this process's end. A start that fails comes back with this
   // program's own signal state again; the caller gives the day back itself.
-  Status start_command(const std::string& command_line, const GiveBack&, std::string& processor,
-                       std::unique_ptr<RunningCommand>&) override;
+  Status start_command(const std::string& command_line, const GiveBack&, std::string* processor,
+                       std::unique_ptr<RunningCommand>*) override;
 
  private:
   // Which file is running, by device and inode, and a name that reaches it.

@@ -52,8 +52,8 @@ void LinuxPlatform::flush() {
 }
 
 Status LinuxPlatform::start_command(const std::string& command_line, const GiveBack&,
-                                    std::string& processor, std::unique_ptr<RunningCommand>&) {
-  processor = kShell;
+                                    std::string* processor, std::unique_ptr<RunningCommand>*) {
+  *processor = kShell;
   if (signal_state_error_ != 0) return failure(signal_state_error_);
   char shell_name[] = "sh";
   char option[] = "-c";

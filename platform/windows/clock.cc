@@ -3,16 +3,16 @@
 
 namespace weekrun {
 
-Status WindowsPlatform::read_clock(LocalTime& now) {
+Status WindowsPlatform::read_clock(LocalTime* now) {
   SYSTEMTIME local;
   GetLocalTime(&local);
-  now.year = local.wYear;
-  now.month = local.wMonth;
-  now.day = local.wDay;
-  now.hour = local.wHour;
-  now.minute = local.wMinute;
-  now.second = local.wSecond;
-  now.weekday = local.wDayOfWeek;
+  now->year = local.wYear;
+  now->month = local.wMonth;
+  now->day = local.wDay;
+  now->hour = local.wHour;
+  now->minute = local.wMinute;
+  now->second = local.wSecond;
+  now->weekday = local.wDayOfWeek;
   return Status::ok();
 }
 

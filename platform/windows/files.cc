@@ -22,7 +22,7 @@ constexpr ULONG kSymbolicLinkRelative = 1;
 
 // What a link or a junction points to, as written; false for another kind
 // of reparse point.
-bool read_link(const std::wstring& path, std::string& target) {
+bool read_link(const std::wstring& path, std::string* target) {
   const UniqueHandle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                       nullptr));
@@ -51,7 +51,7 @@ bool read_link(const std::wstring& path, std::string& target) {
   std::wstring name(header.substitute_length / sizeof(wchar_t), L'\0');
   std::memcpy(&name[0], buffer + offset, header.substitute_length);
   if (!relative && name.rfind(L"\\??\\", 0) == 0) name.erase(0, 4);
-  target = narrow(name);
+  *target = narrow(name);
   return true;
 }
 
@@ -91,7 +91,7 @@ class WindowsLockFile final : public LockFile {
       : file_(std::move(file)), account_(account) {
     info_.kind = FileInfo::Kind::regular;
     info_.id = id_of(file_.get());
-    read_rights(file_.get(), false, account, info_);
+    read_rights(file_.get(), false, account, &info_);
   }
   Status try_lock() override {
     OVERLAPPED where = {};
@@ -111,7 +111,7 @@ class WindowsLockFile final : public LockFile {
                                  account_.private_rights())) {
       return failure(GetLastError());
     }
-    read_rights(file_.get(), false, account_, info_);
+    read_rights(file_.get(), false, account_, &info_);
     return Status::ok();
   }
   const FileInfo& info() const override { return info_; }
@@ -181,7 +181,7 @@ FileId id_of(HANDLE file) {
 // Owners as the trust rule numbers them: 0 for the system's own accounts,
 // as root is elsewhere.
 
-void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account, FileInfo& info) {
+void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account, FileInfo* info) {
   PSID owner = nullptr;
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -190,7 +190,7 @@ void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account
                       &list, nullptr, &descriptor) != ERROR_SUCCESS) {
     return;
   }
-  if (owner) info.owner = RunningAccount::owner_number(account.classify(owner));
+  if (owner) info->owner = RunningAccount::owner_number(account.classify(owner));
   std::vector<AllowedAccess> allowed;
   ACL_SIZE_INFORMATION size = {};
   if (list && GetAclInformation(list, &size, sizeof size, AclSizeInformation)) {
@@ -216,16 +216,16 @@ void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account
     }
   }
   const Changeable change = changeable(allowed, list != nullptr, is_directory);
-  info.writable_by_others = change.by_others;
-  info.sticky = change.only_by_adding;
-  info.openable_by_others = openable_by_others(allowed, list != nullptr);
+  info->writable_by_others = change.by_others;
+  info->sticky = change.only_by_adding;
+  info->openable_by_others = openable_by_others(allowed, list != nullptr);
   LocalFree(descriptor);
 }
 
 // What lies at a name, a link not followed: a disk file, as against a
 // directory, a device (NUL, CON) or a pipe.
-Status look_at(const std::wstring& path, FileInfo& info, const RunningAccount& account) {
-  info = FileInfo{};
+Status look_at(const std::wstring& path, FileInfo* info, const RunningAccount& account) {
+  *info = FileInfo{};
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
@@ -238,34 +238,34 @@ Status look_at(const std::wstring& path, FileInfo& info, const RunningAccount& a
   if (!file.valid()) return failure(GetLastError());
   read_rights(file.get(), is_directory, account, info);
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    if (read_link(path, info.link_target)) {
-      info.kind = FileInfo::Kind::link;
+    if (read_link(path, &info->link_target)) {
+      info->kind = FileInfo::Kind::link;
       return Status::ok();
     }
   }
   if (is_directory) {
-    info.kind = FileInfo::Kind::directory;
+    info->kind = FileInfo::Kind::directory;
     return Status::ok();
   }
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-    info.kind = FileInfo::Kind::other;
+    info->kind = FileInfo::Kind::other;
     return Status::ok();
   }
-  info.kind = FileInfo::Kind::regular;
-  info.id = id_of(file.get());
+  info->kind = FileInfo::Kind::regular;
+  info->id = id_of(file.get());
   return Status::ok();
 }
 
-Status WindowsPlatform::inspect(const std::string& path, FileInfo& info) {
+Status WindowsPlatform::inspect(const std::string& path, FileInfo* info) {
   return look_at(widen(path), info, account_);
 }
 
 Status WindowsPlatform::read_file(const std::string& path, std::size_t limit,
-                                  std::string& content) {
-  content.clear();
+                                  std::string* content) {
+  content->clear();
   const std::wstring wide = widen(path);
   FileInfo info;
-  if (const Status looked = look_at(wide, info, account_); !looked.is_ok()) return looked;
+  if (const Status looked = look_at(wide, &info, account_); !looked.is_ok()) return looked;
   if (info.kind == FileInfo::Kind::missing) {
     return Status::missing(reason_of(ERROR_FILE_NOT_FOUND));
   }
@@ -279,30 +279,30 @@ Status WindowsPlatform::read_file(const std::string& path, std::size_t limit,
   }
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
   char buffer[4096];
-  while (content.size() < limit) {
+  while (content->size() < limit) {
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit - content.size()));
+    const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit - content->size()));
     if (!ReadFile(file.get(), buffer, want, &got, nullptr)) return failure(GetLastError());
     if (got == 0) break;
-    content.append(buffer, got);
+    content->append(buffer, got);
   }
   return Status::ok();
 }
 
 Status WindowsPlatform::create_file(const std::string& path, const FileMode& mode,
-                                    std::unique_ptr<WritableFile>& file) {
+                                    std::unique_ptr<WritableFile>* file) {
   const bool private_file = mode.permissions && (*mode.permissions & 077) == 0;
   UniqueHandle created(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0,
                                    account_.new_file_rights(private_file), CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!created.valid()) return failure(GetLastError());
-  file = std::make_unique<WindowsWritableFile>(std::move(created));
+  *file = std::make_unique<WindowsWritableFile>(std::move(created));
   return Status::ok();
 }
 
 Status WindowsPlatform::list_directory(const std::string& directory,
-                                       std::vector<std::string>& names) {
-  names.clear();
+                                       std::vector<std::string>* names) {
+  names->clear();
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileExW(widen(directory + "\\*").c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
@@ -313,7 +313,7 @@ Status WindowsPlatform::list_directory(const std::string& directory,
   }
   do {
     const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(narrow(name));
+    if (name != L"." && name != L"..") names->push_back(narrow(name));
   } while (FindNextFileW(search, &found));
   const DWORD error = GetLastError();
   FindClose(search);
@@ -333,12 +333,12 @@ Status WindowsPlatform::rename_file(const std::string& from, const std::string& 
   return failure(GetLastError());
 }
 
-Status WindowsPlatform::physical_directory(const std::string& directory, std::string& physical) {
-  physical = directory;
+Status WindowsPlatform::physical_directory(const std::string& directory, std::string* physical) {
+  *physical = directory;
   return Status::ok();
 }
 
-Status WindowsPlatform::open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) {
+Status WindowsPlatform::open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) {
   const DWORD attributes = GetFileAttributesW(widen(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
@@ -357,15 +357,17 @@ Status WindowsPlatform::open_lock(const std::string& path, std::unique_ptr<LockF
   }
   if (!file.valid()) return failure(GetLastError());
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::not_regular();
-  lock = std::make_unique<WindowsLockFile>(std::move(file), account_);
+  *lock = std::make_unique<WindowsLockFile>(std::move(file), account_);
   return Status::ok();
 }
 
-bool WindowsPlatform::random_number(std::uint64_t& number) {
+Status WindowsPlatform::random_number(std::uint64_t* number) {
   unsigned int high = 0, low = 0;
-  if (rand_s(&high) != 0 || rand_s(&low) != 0) return false;
-  number = (static_cast<std::uint64_t>(high) << 32) | low;
-  return true;
+  errno_t error = rand_s(&high);
+  if (error == 0) error = rand_s(&low);
+  if (error != 0) return Status::failed(std::strerror(error));
+  *number = (static_cast<std::uint64_t>(high) << 32) | low;
+  return Status::ok();
 }
 
 }  // namespace weekrun

@@ -6,8 +6,8 @@
 
 namespace weekrun {
 
-Status WindowsPlatform::find_program(const std::string&, std::string& found) {
-  found.clear();
+Status WindowsPlatform::find_program(const std::string&, std::string* found) {
+  found->clear();
   return Status::failed("not judged on Windows");
 }
 

@@ -69,24 +69,24 @@ void WindowsPlatform::flush() {
 }
 
 Status WindowsPlatform::start_command(const std::string& command_line, const GiveBack&,
-                                      std::string& processor,
-                                      std::unique_ptr<RunningCommand>& command) {
+                                      std::string* processor,
+                                      std::unique_ptr<RunningCommand>* command) {
   const std::wstring arguments = L" /s /c \"" + widen(command_line) + L"\"";
   wchar_t comspec[MAX_PATH * 4];
   const DWORD length = GetEnvironmentVariableW(L"COMSPEC", comspec, MAX_PATH * 4);
   if (length > 0 && length < MAX_PATH * 4) {
-    processor = narrow(comspec);
+    *processor = narrow(comspec);
     if (start(comspec, L"\"" + std::wstring(comspec) + L"\"" + arguments, command)) {
       return Status::ok();
     }
   }
-  processor = "cmd.exe";
+  *processor = "cmd.exe";
   if (start(nullptr, L"cmd.exe" + arguments, command)) return Status::ok();
   return failure(GetLastError());
 }
 
 bool WindowsPlatform::start(const wchar_t* processor, std::wstring line,
-                            std::unique_ptr<RunningCommand>& command) {
+                            std::unique_ptr<RunningCommand>* command) {
   // Windows takes at most 32,767 characters with the closing null; Wine
   // takes more, so the limit is kept here for both to behave alike.
   if (line.size() >= 32767) {
@@ -101,7 +101,7 @@ bool WindowsPlatform::start(const wchar_t* processor, std::wstring line,
     return false;
   }
   CloseHandle(process.hThread);
-  command = std::make_unique<WindowsCommand>(UniqueHandle(process.hProcess));
+  *command = std::make_unique<WindowsCommand>(UniqueHandle(process.hProcess));
   return true;
 }
 

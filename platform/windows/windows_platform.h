@@ -134,9 +134,9 @@ class RunningAccount {
 // descriptor. A volume that keeps none (FAT) has no owners, as DOS.
 
 // The owner and rights of an open file or directory, into `info`.
-void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account, FileInfo& info);
+void read_rights(HANDLE handle, bool is_directory, const RunningAccount& account, FileInfo* info);
 // What lies at a name, a link not followed.
-Status look_at(const std::wstring& path, FileInfo& info, const RunningAccount& account);
+Status look_at(const std::wstring& path, FileInfo* info, const RunningAccount& account);
 
 class WindowsPlatform final : public Platform {
  public:
@@ -147,11 +147,11 @@ class WindowsPlatform final : public Platform {
   // CR LF line ends of a text file, as the C library's text mode gives them.
   // What standard output refuses is lost.
   void flush() override;
-  Status read_clock(LocalTime& now) override;
+  Status read_clock(LocalTime* now) override;
   // The time zone's rules are not judged here: every minute is taken as one.
   ClockPlace place_on_clock(const LocalTime&) override { return {}; }
   // cmd.exe's own search (PATHEXT, the current folder first) is not judged.
-  Status find_program(const std::string&, std::string& found) override;
+  Status find_program(const std::string&, std::string* found) override;
   // Windows hands the full path of the executable whatever it was started
   // by: no typed name is asked for.
   ProgramFacts program_facts(const std::string& argument_zero) override;
@@ -159,35 +159,35 @@ class WindowsPlatform final : public Platform {
   // Owners are read from security descriptors: the system's own accounts
   // count as root does elsewhere.
   const SystemTraits& traits() const override { return traits_; }
-  Status inspect(const std::string& path, FileInfo& info) override;
-  Status read_file(const std::string& path, std::size_t limit, std::string& content) override;
+  Status inspect(const std::string& path, FileInfo* info) override;
+  Status read_file(const std::string& path, std::size_t limit, std::string* content) override;
   Status create_file(const std::string& path, const FileMode& mode,
-                     std::unique_ptr<WritableFile>& file) override;
-  Status list_directory(const std::string& directory, std::vector<std::string>& names) override;
+                     std::unique_ptr<WritableFile>* file) override;
+  Status list_directory(const std::string& directory, std::vector<std::string>* names) override;
   Status remove_file(const std::string& path) override;
   // Write-through: the move is on the disk when it returns.
   Status rename_file(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string&) override { return Status::ok(); }
   // Links are read as they are written; a directory is taken as named.
-  Status physical_directory(const std::string& directory, std::string& physical) override;
+  Status physical_directory(const std::string& directory, std::string* physical) override;
   // Telling beforehand would mean judging the token against every access
   // list on the way; the run reports what it meets.
   Status may_access(const std::string&, Access) override { return Status::ok(); }
-  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override;
-  bool random_number(std::uint64_t& number) override;
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override;
+  Status random_number(std::uint64_t* number) override;
   void pause(std::chrono::milliseconds how_long) override;
   // COMSPEC, or cmd.exe when it is unset or cannot be started, with "/s /c"
   // and the command line in one outer pair of quotes: cmd.exe takes those
   // away and runs the rest exactly as typed.
   // A failed start comes back: the caller gives the day back itself.
-  Status start_command(const std::string& command_line, const GiveBack&, std::string& processor,
-                       std::unique_ptr<RunningCommand>& command) override;
+  Status start_command(const std::string& command_line, const GiveBack&, std::string* processor,
+                       std::unique_ptr<RunningCommand>* command) override;
 
  private:
   static std::wstring module_path();
   // `processor` null: the first word of the line, searched as the system searches.
   static bool start(const wchar_t* processor, std::wstring line,
-                    std::unique_ptr<RunningCommand>& command);
+                    std::unique_ptr<RunningCommand>* command);
 
   RunningAccount account_;
   SystemTraits traits_;

@@ -93,7 +93,7 @@ TEST(LoadBootRecord, ReadsWhatIsThereMakesWhatIsMissingAndKeepsWhatItCannotRead)
     if (c.set_up) c.set_up(platform);
     const std::string before = platform.files.count(kPath) ? platform.files[kPath] : "";
     BootRecord record;
-    const Verdict loaded = load_boot_record(platform, kFile, record);
+    const Verdict loaded = load_boot_record(platform, kFile, &record);
     EXPECT_EQ(loaded.goes_on(), c.goes_on) << c.name;
     EXPECT_EQ(loaded.outcome() == Verdict::Outcome::failed, !c.goes_on) << c.name;
     EXPECT_EQ(loaded.text(), c.text) << c.name;
@@ -186,7 +186,7 @@ TEST(LoadBootRecord, WhereAReplaceTakesTwoStepsACompleteTemporaryFileFinishesIt)
     platform.two_step_replace = true;
     platform.files[temporary] = c.left;
     BootRecord record;
-    const Verdict loaded = load_boot_record(platform, kFile, record);
+    const Verdict loaded = load_boot_record(platform, kFile, &record);
     EXPECT_TRUE(loaded.goes_on()) << c.left;
     EXPECT_EQ(loaded.text(), c.used ? "" : kNotFound) << c.left;
     EXPECT_EQ(record.day_name, c.used ? "fri" : "day") << c.left;
@@ -197,13 +197,13 @@ TEST(LoadBootRecord, WhereAReplaceTakesTwoStepsACompleteTemporaryFileFinishesIt)
   FakePlatform none;  // no temporary either: a first run, as anywhere
   none.two_step_replace = true;
   BootRecord first;
-  EXPECT_EQ(load_boot_record(none, kFile, first).text(), kNotFound);
+  EXPECT_EQ(load_boot_record(none, kFile, &first).text(), kNotFound);
   EXPECT_EQ(none.files[kPath], "day\n00\nmot\n00\n00\n1991\n");
 
   FakePlatform atomic;  // where the rename replaces in one step, a leftover means nothing
   atomic.files[temporary] = cases[0].left;
   BootRecord record;
-  EXPECT_EQ(load_boot_record(atomic, kFile, record).text(), kNotFound);
+  EXPECT_EQ(load_boot_record(atomic, kFile, &record).text(), kNotFound);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ Located locate(FakePlatform& platform, const std::string& own = "/opt/boot/weekr
   platform.program_file = own;
   platform.files[own] = "";
   DataFile data_file{kPath, {}};
-  Verdict verdict = locate_data_file(platform, own, data_file);
+  Verdict verdict = locate_data_file(platform, own, &data_file);
   return {std::move(verdict), data_file.target};
 }
 

@@ -36,26 +36,26 @@ TEST(DryRun, LaterStepsSeeWhatEarlierOnesDidAndTheSystemNothing) {
 
   DryRunPlatform dry(system);
   std::unique_ptr<LockFile> lock;
-  ASSERT_TRUE(dry.open_lock(kLock, lock).is_ok());
+  ASSERT_TRUE(dry.open_lock(kLock, &lock).is_ok());
   EXPECT_TRUE(lock->info().openable_by_others);
   ASSERT_TRUE(lock->make_private().is_ok());
   EXPECT_TRUE(lock->try_lock().is_ok());
   FileInfo info;
-  ASSERT_TRUE(dry.inspect(kLock, info).is_ok());
+  ASSERT_TRUE(dry.inspect(kLock, &info).is_ok());
   EXPECT_FALSE(info.openable_by_others);
   EXPECT_EQ(info.id, lock->info().id);  // still the file at its name
 
   ASSERT_TRUE(replace_file(dry, kRecord, "mon\n").status.is_ok());
   std::string content;
-  ASSERT_TRUE(dry.read_file(kRecord, 64, content).is_ok());
+  ASSERT_TRUE(dry.read_file(kRecord, 64, &content).is_ok());
   EXPECT_EQ(content, "mon\n");
   ASSERT_TRUE(dry.remove_file("/opt/boot/other").is_ok());
-  EXPECT_EQ(dry.read_file("/opt/boot/other", 64, content).code(), Status::Code::missing);
+  EXPECT_EQ(dry.read_file("/opt/boot/other", 64, &content).code(), Status::Code::missing);
   std::unique_ptr<WritableFile> file;
-  ASSERT_TRUE(dry.create_file("/opt/boot/new", {}, file).is_ok());
-  EXPECT_EQ(dry.create_file("/opt/boot/new", {}, file).reason(), "File exists");
+  ASSERT_TRUE(dry.create_file("/opt/boot/new", {}, &file).is_ok());
+  EXPECT_EQ(dry.create_file("/opt/boot/new", {}, &file).reason(), "File exists");
   std::vector<std::string> names;
-  ASSERT_TRUE(dry.list_directory("/opt/boot", names).is_ok());
+  ASSERT_TRUE(dry.list_directory("/opt/boot", &names).is_ok());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"WEEKRUN.DAT", "WEEKRUN.DAT.lock", "new"}));
 
@@ -79,7 +79,7 @@ TEST(DryRun, AStepTheSystemWouldRefuseFailsWithItsReason) {
        [](FakePlatform& p) { p.unchangeable["/opt/boot"] = "Permission denied"; },
        [](Platform& d) {
          std::unique_ptr<LockFile> lock;
-         return d.open_lock(kLock, lock);
+         return d.open_lock(kLock, &lock);
        },
        "Permission denied"},
       {"a lock this account cannot open",
@@ -89,7 +89,7 @@ TEST(DryRun, AStepTheSystemWouldRefuseFailsWithItsReason) {
        },
        [](Platform& d) {
          std::unique_ptr<LockFile> lock;
-         return d.open_lock(kLock, lock);
+         return d.open_lock(kLock, &lock);
        },
        "Permission denied"},
       {"a lock whose mode cannot change",
@@ -99,7 +99,7 @@ TEST(DryRun, AStepTheSystemWouldRefuseFailsWithItsReason) {
        },
        [](Platform& d) {
          std::unique_ptr<LockFile> lock;
-         const Status opened = d.open_lock(kLock, lock);
+         const Status opened = d.open_lock(kLock, &lock);
          return opened.is_ok() ? lock->make_private() : opened;
        },
        "Operation not permitted"},
@@ -139,9 +139,9 @@ TEST(DryRun, AFileOnDiskRenamedIsReadAtItsNewNameAndStaysWhereItWas) {
   DryRunPlatform dry(*system);
   ASSERT_TRUE(dry.rename_file((dir / "old").string(), (dir / "new").string()).is_ok());
   std::string content;
-  ASSERT_TRUE(dry.read_file((dir / "new").string(), 64, content).is_ok());
+  ASSERT_TRUE(dry.read_file((dir / "new").string(), 64, &content).is_ok());
   EXPECT_EQ(content, "fri\n");
-  EXPECT_EQ(dry.read_file((dir / "old").string(), 64, content).code(), Status::Code::missing);
+  EXPECT_EQ(dry.read_file((dir / "old").string(), 64, &content).code(), Status::Code::missing);
   EXPECT_TRUE(fs::exists(dir / "old"));
   EXPECT_FALSE(fs::exists(dir / "new"));
   fs::remove_all(dir);
@@ -154,10 +154,10 @@ TEST(DryRun, GrantedLocksAreNotJudged) {
   system.unopenable[kLock] = "Permission denied";
   DryRunPlatform granted(system, DryRunPlatform::Locks::granted);
   std::unique_ptr<LockFile> lock;
-  EXPECT_TRUE(granted.open_lock(kLock, lock).is_ok());
+  EXPECT_TRUE(granted.open_lock(kLock, &lock).is_ok());
   EXPECT_TRUE(lock->make_private().is_ok());
   DryRunPlatform judged(system);
-  EXPECT_EQ(judged.open_lock(kLock, lock).reason(), "Permission denied");
+  EXPECT_EQ(judged.open_lock(kLock, &lock).reason(), "Permission denied");
 }
 
 }  // namespace

@@ -116,9 +116,9 @@ class FakePlatform : public Platform {
     flushed_while_locked |= locked();
   }
 
-  Status read_clock(LocalTime& now) override {
+  Status read_clock(LocalTime* now) override {
     if (!clock_failure.empty()) return Status::failed(clock_failure);
-    now = clock;
+    *now = clock;
     return Status::ok();
   }
 
@@ -154,11 +154,12 @@ class FakePlatform : public Platform {
   // Looks at an unlookable name that still work first, as in a race.
   std::map<std::string, int> looks_left;
 
-  Status inspect(const std::string& path, FileInfo& info) override {
-    info = FileInfo{};
+  Status inspect(const std::string& path, FileInfo* seen) override {
+    *seen = FileInfo{};
     if (auto bad = unlookable.find(path); bad != unlookable.end() && looks_left[path]-- <= 0) {
       return Status::failed(bad->second);
     }
+    FileInfo info;
     info.owner = 0;  // root's, unless named below
     if (auto link = links.find(path); link != links.end()) {
       info.kind = FileInfo::Kind::link;
@@ -186,10 +187,11 @@ class FakePlatform : public Platform {
       info.kind = FileInfo::Kind::directory;
     }
     if (!keeps_owners) info.owner.reset();
+    *seen = std::move(info);
     return Status::ok();
   }
 
-  Status read_file(const std::string& path, std::size_t limit, std::string& content) override {
+  Status read_file(const std::string& path, std::size_t limit, std::string* content) override {
     locked_during_read = locked();
     if (auto bad = unreadable.find(path); bad != unreadable.end()) {
       return Status::failed(bad->second);
@@ -199,12 +201,12 @@ class FakePlatform : public Platform {
     }
     auto file = files.find(path);
     if (file == files.end()) return Status::missing("No such file or directory");
-    content = file->second.substr(0, limit);
+    *content = file->second.substr(0, limit);
     return Status::ok();
   }
 
   Status create_file(const std::string& path, const FileMode& mode,
-                     std::unique_ptr<WritableFile>& file) override {
+                     std::unique_ptr<WritableFile>* file) override {
     if (Status s = fault("create", path); !s.is_ok()) return s;
     if (Status s = changeable(path); !s.is_ok()) return s;
     if (files.count(path) || links.count(path) || others.count(path) || directories.count(path)) {
@@ -213,12 +215,12 @@ class FakePlatform : public Platform {
     files[path] = "";
     permissions[path] = mode.permissions ? *mode.permissions : 0644;
     attributes[path] = mode.attributes;
-    file = std::make_unique<FakeFile>(*this, path);
+    *file = std::make_unique<FakeFile>(*this, path);
     return Status::ok();
   }
 
-  Status list_directory(const std::string& directory, std::vector<std::string>& names) override {
-    names.clear();
+  Status list_directory(const std::string& directory, std::vector<std::string>* names) override {
+    names->clear();
     if (Status s = fault("list", directory); !s.is_ok()) return s;
     const auto other = others.find(directory);
     if (!directories.count(directory) && !is_implied_directory(directory) &&
@@ -231,8 +233,8 @@ class FakePlatform : public Platform {
            it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
         const std::string rest = it->first.substr(prefix.size());
         const std::string name = rest.substr(0, rest.find('/'));
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
-          names.push_back(name);
+        if (!name.empty() && std::find(names->begin(), names->end(), name) == names->end()) {
+          names->push_back(name);
         }
       }
     };
@@ -283,12 +285,12 @@ class FakePlatform : public Platform {
 
   // Directories that the system reaches elsewhere, through a link above them.
   std::map<std::string, std::string> physical;
-  Status physical_directory(const std::string& directory, std::string& reached) override {
+  Status physical_directory(const std::string& directory, std::string* reached) override {
     if (auto bad = unresolvable.find(directory); bad != unresolvable.end()) {
       return Status::failed(bad->second);
     }
     auto found = physical.find(directory);
-    reached = found == physical.end() ? directory : found->second;
+    *reached = found == physical.end() ? directory : found->second;
     return Status::ok();
   }
 
@@ -352,14 +354,14 @@ class FakePlatform : public Platform {
 
   // Every program is in /usr/bin but these.
   std::set<std::string> missing_programs;
-  Status find_program(const std::string& name, std::string& found) override {
-    found.clear();
+  Status find_program(const std::string& name, std::string* found) override {
+    found->clear();
     if (missing_programs.count(name)) return Status::missing("No such file or directory");
-    found = name.find('/') != std::string::npos ? name : "/usr/bin/" + name;
+    *found = name.find('/') != std::string::npos ? name : "/usr/bin/" + name;
     return Status::ok();
   }
 
-  Status open_lock(const std::string& path, std::unique_ptr<LockFile>& lock) override {
+  Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override {
     lock_opens.push_back(path);
     if (links.count(path)) return Status::not_regular();
     if (others.count(path) || directories.count(path)) return Status::not_regular();
@@ -372,16 +374,16 @@ class FakePlatform : public Platform {
       file_owners[path] = user_id;
       permissions[path] = 0600;
     }
-    lock = std::make_unique<FakeLock>(*this, path);
+    *lock = std::make_unique<FakeLock>(*this, path);
     return Status::ok();
   }
   void pause(std::chrono::milliseconds how_long) override {
     waited += how_long;
     if (on_pause) on_pause();
   }
-  bool random_number(std::uint64_t& number) override {
-    number = next_random++;
-    return !no_random;
+  Status random_number(std::uint64_t* number) override {
+    *number = next_random++;
+    return no_random ? Status::failed("no randomness") : Status::ok();
   }
   // The key a lock on the file now at `path` is held under.
   std::string lock_key(const std::string& path) const {
@@ -391,14 +393,14 @@ class FakePlatform : public Platform {
 
   std::optional<GiveBack> give_back;  // as the last start got it
   Status start_command(const std::string& command_line, const GiveBack& if_not_started,
-                       std::string& processor, std::unique_ptr<RunningCommand>& command) override {
+                       std::string* processor, std::unique_ptr<RunningCommand>* command) override {
     give_back = if_not_started;
-    processor = "/bin/sh";
+    *processor = "/bin/sh";
     if (!start_failure.empty()) return Status::failed(start_failure);
     if (command_line.size() > kMostCommandLine) return Status::failed("Argument list too long");
     if (command_line.size() > longest_tail) return Status::too_long();
     commands.push_back(command_line);
-    command = std::make_unique<FakeCommand>(*this, command_line);
+    *command = std::make_unique<FakeCommand>(*this, command_line);
     return Status::ok();
   }
 
@@ -436,7 +438,7 @@ class FakePlatform : public Platform {
    public:
     FakeLock(FakePlatform& platform, const std::string& path)
         : platform_(platform), path_(path), key_(platform.lock_key(path)) {
-      (void)platform_.inspect(path, info_);
+      (void)platform_.inspect(path, &info_);
     }
     ~FakeLock() override {
       if (!held_) return;
@@ -457,7 +459,7 @@ class FakePlatform : public Platform {
       if (Status s = platform_.permissions_changeable(path_); !s.is_ok()) return s;
       platform_.permissions[path_] = 0600;
       platform_.made_private.push_back(path_);
-      return platform_.inspect(path_, info_);
+      return platform_.inspect(path_, &info_);
     }
     // As the file was when opened, or made private.
     const FileInfo& info() const override { return info_; }

@@ -9,7 +9,7 @@ namespace {
 
 JobLine line_of(const std::vector<std::string>& parameters) {
   JobLine line;
-  EXPECT_EQ(read_job_line(build_run_parameters(parameters), line), LineFault::none);
+  EXPECT_EQ(read_job_line(build_run_parameters(parameters), &line), LineFault::none);
   return line;
 }
 

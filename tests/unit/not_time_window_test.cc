@@ -9,14 +9,14 @@ namespace {
 // switch is valid.
 bool restricted_at(const std::string& typed_switch, int hour, int minute) {
   std::optional<NotTimeRange> range;
-  const LineFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
+  const LineFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), &range);
   EXPECT_EQ(fault, LineFault::none) << typed_switch;
   return range && restricts(*range, hour * 100L + minute);
 }
 
 LineFault fault_of(const std::string& typed_switch) {
   std::optional<NotTimeRange> range;
-  const LineFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), range);
+  const LineFault fault = read_not_time(build_run_parameters({"mon", "1", typed_switch}), &range);
   EXPECT_EQ(range.has_value(), fault == LineFault::none && typed_switch != "/none");
   return fault;
 }

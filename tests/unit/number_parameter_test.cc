@@ -23,7 +23,7 @@ TEST(NumberParameter, ReadsZeroOneAndTheVersionQueryOnly) {
   };
   for (const auto& c : cases) {
     BootCount count = BootCount::every_boot;
-    EXPECT_EQ(read_number(c.number, count), c.valid) << c.number;
+    EXPECT_EQ(read_number(c.number, &count), c.valid) << c.number;
     if (c.valid) {
       EXPECT_EQ(count, c.count) << c.number;
     }

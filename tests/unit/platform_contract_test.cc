@@ -223,7 +223,7 @@ Ended start_and_wait(World& world, const std::string& line) {
     const pid_t child = fork();
     if (child == 0) {
       close(ends[0]);
-      const Status started = world.platform().start_command(line, {}, ended.processor, command);
+      const Status started = world.platform().start_command(line, {}, &ended.processor, &command);
       const std::string report =
           (started.is_ok() ? "ok\n" : "failed\n") + ended.processor + '\n' + started.reason();
       (void)!write(ends[1], report.data(), report.size());
@@ -248,7 +248,7 @@ Ended start_and_wait(World& world, const std::string& line) {
     return ended;
   }
 #endif
-  ended.started = world.platform().start_command(line, {}, ended.processor, command);
+  ended.started = world.platform().start_command(line, {}, &ended.processor, &command);
   ended.came_back = true;
   EXPECT_EQ(command != nullptr, ended.started.is_ok()) << line;
   if (command) ended.status = command->wait();
@@ -271,18 +271,18 @@ class PlatformContract : public ::testing::TestWithParam<WorldKind> {
 
 TEST_P(PlatformContract, ReadsWhatIsThereAndNoMoreThanAsked) {
   std::string content = "left over";
-  EXPECT_EQ(platform().read_file(world().path("none"), 64, content).code(), Code::missing);
+  EXPECT_EQ(platform().read_file(world().path("none"), 64, &content).code(), Code::missing);
 
   world().write("record", "fri\n31\nmay\n");
-  EXPECT_TRUE(platform().read_file(world().path("record"), 64, content).is_ok());
+  EXPECT_TRUE(platform().read_file(world().path("record"), 64, &content).is_ok());
   EXPECT_EQ(content, "fri\n31\nmay\n");
-  EXPECT_TRUE(platform().read_file(world().path("record"), 4, content).is_ok());
+  EXPECT_TRUE(platform().read_file(world().path("record"), 4, &content).is_ok());
   EXPECT_EQ(content, "fri\n");
 
   FileInfo info;
-  EXPECT_TRUE(platform().inspect(world().path("record"), info).is_ok());
+  EXPECT_TRUE(platform().inspect(world().path("record"), &info).is_ok());
   EXPECT_EQ(info.kind, Kind::regular);
-  EXPECT_TRUE(platform().inspect(world().path("none"), info).is_ok());
+  EXPECT_TRUE(platform().inspect(world().path("none"), &info).is_ok());
   EXPECT_EQ(info.kind, Kind::missing);
 }
 
@@ -290,7 +290,7 @@ TEST_P(PlatformContract, AFileThatCannotBeReadIsNoMissingFile) {
   world().write("record", "fri\n");
   if (!world().make_unreadable("record")) GTEST_SKIP() << "this process reads any file";
   std::string content;
-  const Status read = platform().read_file(world().path("record"), 64, content);
+  const Status read = platform().read_file(world().path("record"), 64, &content);
   EXPECT_EQ(read.code(), Code::failed);
   EXPECT_FALSE(read.reason().empty());
   // Asked beforehand, the answer is the same.
@@ -308,7 +308,7 @@ TEST_P(PlatformContract, AskingForAccessAgreesWithDoingAndChangesNothing) {
   world().make_directory("jobs/inner");
   const auto kind_of = [&](const std::string& path) {
     FileInfo info;
-    EXPECT_TRUE(platform().inspect(path, info).is_ok()) << path;
+    EXPECT_TRUE(platform().inspect(path, &info).is_ok()) << path;
     return info.kind;
   };
   std::unique_ptr<WritableFile> file;
@@ -321,10 +321,10 @@ TEST_P(PlatformContract, AskingForAccessAgreesWithDoingAndChangesNothing) {
   } cases[] = {{"read a file", jobs + "/record", Access::read, true,
                 [&] {
                   std::string content;
-                  return platform().read_file(jobs + "/record", 64, content);
+                  return platform().read_file(jobs + "/record", 64, &content);
                 }},
                {"make a file", jobs + "/x", Access::create, true,
-                [&] { return platform().create_file(jobs + "/x", {}, file); }},
+                [&] { return platform().create_file(jobs + "/x", {}, &file); }},
                {"rename onto a file", jobs + "/record", Access::rename_onto, true,
                 [&] { return platform().rename_file(jobs + "/new", jobs + "/record"); }},
                {"remove a file", jobs + "/record", Access::remove, true,
@@ -333,7 +333,7 @@ TEST_P(PlatformContract, AskingForAccessAgreesWithDoingAndChangesNothing) {
                 [&] { return platform().remove_file(jobs + "/inner"); }},
                {"change a file's mode", jobs + "/x", Access::change_permissions, true, [&] {
                   std::unique_ptr<LockFile> lock;
-                  const Status opened = platform().open_lock(jobs + "/x", lock);
+                  const Status opened = platform().open_lock(jobs + "/x", &lock);
                   return opened.is_ok() ? lock->make_private() : opened;
                 }}};
   for (const auto& c : cases) {
@@ -360,12 +360,12 @@ TEST_P(PlatformContract, TouchesNothingButRegularFilesAndNeverWaitsOnOne) {
   for (const std::string& name : names) {
     std::string content;
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(platform().read_file(world().path(name), 64, content).code(), Code::not_regular)
+    EXPECT_EQ(platform().read_file(world().path(name), 64, &content).code(), Code::not_regular)
         << name;
     EXPECT_EQ(replace(platform(), world().path(name), "x").code(), Code::not_regular) << name;
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << name;
     FileInfo info;
-    EXPECT_TRUE(platform().inspect(world().path(name), info).is_ok());
+    EXPECT_TRUE(platform().inspect(world().path(name), &info).is_ok());
     EXPECT_EQ(info.kind, name == "fifo" ? Kind::other : Kind::directory) << name;
   }
 }
@@ -374,14 +374,14 @@ TEST_P(PlatformContract, ReplacesWholeAndLeavesNoTemporaryFile) {
   const std::string record = world().path("weekrun.DAT");
   EXPECT_TRUE(replace(platform(), record, "new\n").is_ok());
   std::string content;
-  EXPECT_TRUE(platform().read_file(record, 64, content).is_ok());
+  EXPECT_TRUE(platform().read_file(record, 64, &content).is_ok());
   EXPECT_EQ(content, "new\n");
 
   world().write("weekrun.DAT.tmp", "half a rec");  // left by a killed run
   EXPECT_TRUE(replace(platform(), record, "newer\n").is_ok());
-  EXPECT_TRUE(platform().read_file(record, 64, content).is_ok());
+  EXPECT_TRUE(platform().read_file(record, 64, &content).is_ok());
   EXPECT_EQ(content, "newer\n");
-  EXPECT_EQ(platform().read_file(record + ".tmp", 64, content).code(), Code::missing);
+  EXPECT_EQ(platform().read_file(record + ".tmp", 64, &content).code(), Code::missing);
 }
 
 // Whoever holds the temporary file's fixed name stops no replacement: a
@@ -393,13 +393,13 @@ TEST_P(PlatformContract, ListsEveryNameInADirectoryAndNothingBelowIt) {
   world().make_directory("listed/inner");
   world().write("listed/inner/below", "");
   std::vector<std::string> names;
-  ASSERT_TRUE(platform().list_directory(world().path("listed"), names).is_ok());
+  ASSERT_TRUE(platform().list_directory(world().path("listed"), &names).is_ok());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.DAT", "b.DAT.tmp.00000000000000ff", "inner"}));
   world().make_directory("empty");
-  ASSERT_TRUE(platform().list_directory(world().path("empty"), names).is_ok());
+  ASSERT_TRUE(platform().list_directory(world().path("empty"), &names).is_ok());
   EXPECT_TRUE(names.empty());
-  EXPECT_EQ(platform().list_directory(world().path("nothing here"), names).code(), Code::missing);
+  EXPECT_EQ(platform().list_directory(world().path("nothing here"), &names).code(), Code::missing);
 }
 
 TEST_P(PlatformContract, ATemporaryNameSomeoneHoldsIsPassedOver) {
@@ -408,10 +408,10 @@ TEST_P(PlatformContract, ATemporaryNameSomeoneHoldsIsPassedOver) {
   world().write("weekrun.DAT.tmp/inside", "x");
   EXPECT_TRUE(replace(platform(), world().path("weekrun.DAT"), "new\n").is_ok());
   std::string content;
-  EXPECT_TRUE(platform().read_file(world().path("weekrun.DAT"), 64, content).is_ok());
+  EXPECT_TRUE(platform().read_file(world().path("weekrun.DAT"), 64, &content).is_ok());
   EXPECT_EQ(content, "new\n");
   FileInfo held;
-  ASSERT_TRUE(platform().inspect(world().path("weekrun.DAT.tmp"), held).is_ok());
+  ASSERT_TRUE(platform().inspect(world().path("weekrun.DAT.tmp"), &held).is_ok());
   EXPECT_EQ(held.kind, Kind::directory);
 }
 
@@ -419,18 +419,18 @@ TEST_P(PlatformContract, ALinkIsReportedAndNeverFollowed) {
   world().write("real.DAT", "real\n");
   if (!world().make_link("weekrun.DAT", "real.DAT")) GTEST_SKIP() << "no links to make here";
   FileInfo info;
-  EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), info).is_ok());
+  EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), &info).is_ok());
   EXPECT_EQ(info.kind, Kind::link);
   EXPECT_EQ(info.link_target, "real.DAT");
   EXPECT_EQ(info.owner, platform().traits().user);
 
   std::string content;
-  EXPECT_EQ(platform().read_file(world().path("weekrun.DAT"), 64, content).code(),
+  EXPECT_EQ(platform().read_file(world().path("weekrun.DAT"), 64, &content).code(),
             Code::not_regular);
   EXPECT_EQ(replace(platform(), world().path("weekrun.DAT"), "x").code(), Code::not_regular);
   // Replaced at the end of the link, it stays a link.
   EXPECT_TRUE(replace(platform(), world().path("real.DAT"), "new\n").is_ok());
-  EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), info).is_ok());
+  EXPECT_TRUE(platform().inspect(world().path("weekrun.DAT"), &info).is_ok());
   EXPECT_EQ(info.kind, Kind::link);
 }
 
@@ -445,7 +445,7 @@ TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
     const std::unique_ptr<Platform> other = world().other_process();
     std::string content;
     while (!done) {
-      if (!other->read_file(record, 4096, content).is_ok()) continue;
+      if (!other->read_file(record, 4096, &content).is_ok()) continue;
       ++seen;
       if (content != a && content != b) ++torn;
     }
@@ -468,33 +468,33 @@ TEST_P(PlatformContract, AReaderSeesTheOldContentOrTheNew) {
   // With no reader left, a replacement goes through everywhere.
   ASSERT_TRUE(replace(platform(), record, b).is_ok());
   std::string content;
-  ASSERT_TRUE(platform().read_file(record, 4096, content).is_ok());
+  ASSERT_TRUE(platform().read_file(record, 4096, &content).is_ok());
   EXPECT_EQ(content, b);
 }
 
 TEST_P(PlatformContract, CreatesOnlyWhatIsNotThereAndRemovesOnlyTheName) {
   world().write("taken", "old\n");
   std::unique_ptr<WritableFile> file;
-  EXPECT_EQ(platform().create_file(world().path("taken"), FileMode{}, file).code(), Code::failed);
-  ASSERT_TRUE(platform().create_file(world().path("new"), FileMode{}, file).is_ok());
+  EXPECT_EQ(platform().create_file(world().path("taken"), FileMode{}, &file).code(), Code::failed);
+  ASSERT_TRUE(platform().create_file(world().path("new"), FileMode{}, &file).is_ok());
   EXPECT_TRUE(file->write("new\n").is_ok());
   EXPECT_TRUE(file->sync().is_ok());
   EXPECT_TRUE(file->close().is_ok());
   std::string content;
-  EXPECT_TRUE(platform().read_file(world().path("new"), 64, content).is_ok());
+  EXPECT_TRUE(platform().read_file(world().path("new"), 64, &content).is_ok());
   EXPECT_EQ(content, "new\n");
 
   EXPECT_TRUE(platform().rename_file(world().path("new"), world().path("taken")).is_ok());
-  EXPECT_TRUE(platform().read_file(world().path("taken"), 64, content).is_ok());
+  EXPECT_TRUE(platform().read_file(world().path("taken"), 64, &content).is_ok());
   EXPECT_EQ(content, "new\n");
   EXPECT_TRUE(platform().remove_file(world().path("taken")).is_ok());
   EXPECT_EQ(platform().remove_file(world().path("taken")).code(), Code::missing);
 
   world().write("real", "real\n");
   if (world().make_link("link", "real")) {
-    EXPECT_EQ(platform().create_file(world().path("link"), FileMode{}, file).code(), Code::failed);
+    EXPECT_EQ(platform().create_file(world().path("link"), FileMode{}, &file).code(), Code::failed);
     EXPECT_TRUE(platform().remove_file(world().path("link")).is_ok());
-    EXPECT_TRUE(platform().read_file(world().path("real"), 64, content).is_ok());
+    EXPECT_TRUE(platform().read_file(world().path("real"), 64, &content).is_ok());
     EXPECT_EQ(content, "real\n");
   }
 }
@@ -504,7 +504,7 @@ TEST_P(PlatformContract, WhatThisProcessMadeIsItsOwnAndNobodyElsesToChange) {
   world().make_directory("mine");
   for (const char* name : {"mine.DAT", "mine"}) {
     FileInfo info;
-    ASSERT_TRUE(platform().inspect(world().path(name), info).is_ok());
+    ASSERT_TRUE(platform().inspect(world().path(name), &info).is_ok());
     // The owner is this account, or none where the system keeps none; under
     // Wine every file is the one Wine user's, and no test here can give a
     // file to another account or others' rights to it.
@@ -515,13 +515,13 @@ TEST_P(PlatformContract, WhatThisProcessMadeIsItsOwnAndNobodyElsesToChange) {
   // A directory such as /tmp: anyone may add, only owners move their entries.
   if (world().set_mode("mine", 01777)) {
     FileInfo info;
-    ASSERT_TRUE(platform().inspect(world().path("mine"), info).is_ok());
+    ASSERT_TRUE(platform().inspect(world().path("mine"), &info).is_ok());
     EXPECT_TRUE(info.writable_by_others);
     EXPECT_TRUE(info.sticky);
   }
   if (world().let_others_write("mine.DAT")) {
     FileInfo info;
-    ASSERT_TRUE(platform().inspect(world().path("mine.DAT"), info).is_ok());
+    ASSERT_TRUE(platform().inspect(world().path("mine.DAT"), &info).is_ok());
     EXPECT_TRUE(info.writable_by_others);
   }
 }
@@ -530,9 +530,9 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   const std::string name = world().path("weekrun.DAT.lock");
   const std::unique_ptr<Platform> other = world().other_process();
   std::unique_ptr<LockFile> theirs, mine;
-  ASSERT_TRUE(other->open_lock(name, theirs).is_ok());
+  ASSERT_TRUE(other->open_lock(name, &theirs).is_ok());
   ASSERT_TRUE(theirs->try_lock().is_ok());
-  ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+  ASSERT_TRUE(platform().open_lock(name, &mine).is_ok());
   EXPECT_EQ(mine->info().owner, platform().traits().user);
   EXPECT_EQ(mine->info().kind, Kind::regular);
   EXPECT_EQ(mine->try_lock().code(), Code::busy);
@@ -541,7 +541,7 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   mine.reset();
 
   FileInfo info;
-  ASSERT_TRUE(platform().inspect(name, info).is_ok());
+  ASSERT_TRUE(platform().inspect(name, &info).is_ok());
   EXPECT_EQ(info.kind, Kind::regular);  // it stays, empty
   // Made so that nobody else may open it, whatever its folder hands down.
   EXPECT_FALSE(info.openable_by_others);
@@ -552,34 +552,34 @@ TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
   // private through the open lock: the same file, nobody else's to open.
   for (const unsigned mode : {0640u, 0620u, 0610u, 0604u, 0602u, 0601u, 0700u}) {
     if (!world().set_mode("weekrun.DAT.lock", mode)) break;
-    ASSERT_TRUE(platform().inspect(name, info).is_ok());
+    ASSERT_TRUE(platform().inspect(name, &info).is_ok());
     EXPECT_EQ(info.openable_by_others, (mode & 077) != 0) << std::oct << mode;
-    ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+    ASSERT_TRUE(platform().open_lock(name, &mine).is_ok());
     EXPECT_EQ(mine->info().openable_by_others, (mode & 077) != 0) << std::oct << mode;
     const FileId file = mine->info().id;
     ASSERT_TRUE(mine->make_private().is_ok()) << std::oct << mode;
     EXPECT_FALSE(mine->info().openable_by_others) << std::oct << mode;
     mine.reset();
-    ASSERT_TRUE(platform().inspect(name, info).is_ok());
+    ASSERT_TRUE(platform().inspect(name, &info).is_ok());
     EXPECT_FALSE(info.openable_by_others) << std::oct << mode;
     EXPECT_EQ(info.permissions.value_or(0) & 0777, 0600u) << std::oct << mode;
     EXPECT_TRUE(info.id == file) << std::oct << mode;
   }
   // Where the world sets no modes, a lock it made may be made private all the same.
-  ASSERT_TRUE(platform().open_lock(name, mine).is_ok());
+  ASSERT_TRUE(platform().open_lock(name, &mine).is_ok());
   EXPECT_TRUE(mine->make_private().is_ok());
   EXPECT_FALSE(mine->info().openable_by_others);
   EXPECT_TRUE(mine->try_lock().is_ok());
   mine.reset();
 
   world().make_directory("directory.lock");
-  EXPECT_EQ(platform().open_lock(world().path("directory.lock"), mine).code(), Code::not_regular);
+  EXPECT_EQ(platform().open_lock(world().path("directory.lock"), &mine).code(), Code::not_regular);
   if (world().make_fifo("fifo.lock")) {
-    EXPECT_EQ(platform().open_lock(world().path("fifo.lock"), mine).code(), Code::not_regular);
+    EXPECT_EQ(platform().open_lock(world().path("fifo.lock"), &mine).code(), Code::not_regular);
   }
   if (world().make_link("link.lock", "made-through-the-link")) {
-    EXPECT_FALSE(platform().open_lock(world().path("link.lock"), mine).is_ok());
-    ASSERT_TRUE(platform().inspect(world().path("made-through-the-link"), info).is_ok());
+    EXPECT_FALSE(platform().open_lock(world().path("link.lock"), &mine).is_ok());
+    ASSERT_TRUE(platform().inspect(world().path("made-through-the-link"), &info).is_ok());
     EXPECT_EQ(info.kind, Kind::missing);
   }
 }
@@ -599,18 +599,18 @@ TEST_P(PlatformContract, FilesOpenedAsDescriptorZeroWorkAsAny) {
   ASSERT_EQ(::close(0), 0);
   const std::string name = world().path("weekrun.DAT.lock");
   std::unique_ptr<LockFile> lock;
-  ASSERT_TRUE(platform().open_lock(name, lock).is_ok());
+  ASSERT_TRUE(platform().open_lock(name, &lock).is_ok());
   EXPECT_TRUE(lock->try_lock().is_ok());
   lock.reset();
   // Given up with its descriptor: another process may take it now.
   const std::unique_ptr<Platform> other = world().other_process();
   std::unique_ptr<LockFile> theirs;
-  ASSERT_TRUE(other->open_lock(name, theirs).is_ok());
+  ASSERT_TRUE(other->open_lock(name, &theirs).is_ok());
   EXPECT_TRUE(theirs->try_lock().is_ok());
   theirs.reset();
   ASSERT_TRUE(replace(platform(), world().path("weekrun.DAT"), "mon\n").is_ok());
   std::string content;
-  ASSERT_TRUE(platform().read_file(world().path("weekrun.DAT"), 100, content).is_ok());
+  ASSERT_TRUE(platform().read_file(world().path("weekrun.DAT"), 100, &content).is_ok());
   EXPECT_EQ(content, "mon\n");
 }
 #endif
@@ -659,7 +659,7 @@ TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
 TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
   const std::string own = own_path_of(platform().program_facts(world().self()));
   FileInfo info;
-  ASSERT_TRUE(platform().inspect(own, info).is_ok()) << own;
+  ASSERT_TRUE(platform().inspect(own, &info).is_ok()) << own;
   EXPECT_EQ(info.kind, Kind::regular) << own;
   EXPECT_TRUE(info.id == platform().program_id()) << own;
 

@@ -11,7 +11,7 @@ using Rule = Decision::Rule;
 
 JobLine line_of(const std::vector<std::string>& parameters) {
   JobLine line;
-  EXPECT_EQ(read_job_line(build_run_parameters(parameters), line), LineFault::none);
+  EXPECT_EQ(read_job_line(build_run_parameters(parameters), &line), LineFault::none);
   return line;
 }
 
@@ -33,7 +33,7 @@ TEST(ReadJobLine, TellsTheFirstWrongParameterInTheOrderDayNumberSwitch) {
   };
   for (const auto& c : cases) {
     JobLine line;
-    EXPECT_EQ(read_job_line(build_run_parameters(c.parameters), line), c.fault)
+    EXPECT_EQ(read_job_line(build_run_parameters(c.parameters), &line), c.fault)
         << c.parameters[0] << " " << c.parameters[1] << " " << c.parameters[2];
   }
 }

@@ -448,7 +448,7 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {
   Boot boot;
   auto other = boot.platform.sharing();
   std::unique_ptr<LockFile> held;
-  ASSERT_TRUE(other->open_lock(kLockFile, held).is_ok());
+  ASSERT_TRUE(other->open_lock(kLockFile, &held).is_ok());
   ASSERT_TRUE(held->try_lock().is_ok());
   boot.at(monday(8, 0)).run({"mon", "1", "/none", "x"});
   EXPECT_EQ(boot.platform.waited, std::chrono::milliseconds(5000));
