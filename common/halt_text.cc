@@ -1,24 +1,43 @@
 #include "common/halt_text.h"
 
 namespace weekrun {
+namespace {
+
+constexpr std::string_view kLead = "\n\n    ";
+constexpr std::string_view kCannot = "Cannot ";
+constexpr std::string_view kBetween = ": ";
+constexpr std::string_view kHalted = ".  Program WEEKRUN halted.";
+constexpr std::string_view kTrail = " \n\n";
+
+}  // namespace
+
+Verdict halted_with(std::string line) {
+  std::string text(kLead);
+  text += line;
+  text += kTrail;
+  return Verdict::failed(std::move(text), std::move(line));
+}
+
+Verdict halted(std::string_view what, std::string_view detail) {
+  std::string line(kCannot);
+  line += what;
+  line += kBetween;
+  line += detail;
+  line += kHalted;
+  return halted_with(std::move(line));
+}
+
+Verdict halted(std::string_view what, const Status& status) {
+  if (status.file().empty()) return halted(what, status.reason());
+  return halted(what, status.file() + ": " + status.reason());
+}
 
 HaltFrame halt_frame(std::string_view what_start) {
-  HaltFrame frame{"\n\n    Cannot ", ": ", ".  Program WEEKRUN halted. \n\n"};
+  HaltFrame frame{std::string(kLead), std::string(kBetween), std::string(kHalted)};
+  frame.before += kCannot;
   frame.before += what_start;
+  frame.after += kTrail;
   return frame;
-}
-
-std::string halt_text(std::string_view what, std::string_view detail) {
-  HaltFrame frame = halt_frame(what);
-  frame.before += frame.between;
-  frame.before += detail;
-  frame.before += frame.after;
-  return frame.before;
-}
-
-std::string halt_text(std::string_view what, const Status& status) {
-  if (status.file().empty()) return halt_text(what, status.reason());
-  return halt_text(what, status.file() + ": " + status.reason());
 }
 
 }  // namespace weekrun

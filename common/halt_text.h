@@ -4,14 +4,21 @@
 #include <string_view>
 
 #include "common/status.h"
+#include "common/verdict.h"
 
 namespace weekrun {
 
-// The one-line reason of a run that the system stopped:
-// "Cannot WHAT: DETAIL.  Program WEEKRUN halted."
-std::string halt_text(std::string_view what, std::string_view detail);
+// A run that the system stopped prints one line between blank lines:
+// "Cannot WHAT: DETAIL.  Program WEEKRUN halted." The verdict keeps that
+// line as its reason, so that --check can quote it as it is.
+Verdict halted(std::string_view what, std::string_view detail);
+// The same, with the system's reason (and the file it concerns, when the
+// status names one) as the detail.
+Verdict halted(std::string_view what, const Status& status);
+// A halt whose line is not of the "Cannot" kind.
+Verdict halted_with(std::string line);
 
-// That line in its pieces, for one whose WHAT ends, and whose DETAIL comes,
+// That text in its pieces, for one whose WHAT ends, and whose DETAIL comes,
 // where the core cannot know them (DOS's resident part): `before`, the
 // rest of WHAT, `between`, the detail, `after`.
 struct HaltFrame {
@@ -20,9 +27,5 @@ struct HaltFrame {
   std::string after;
 };
 HaltFrame halt_frame(std::string_view what_start);
-
-// The same, with the system's reason (and the file it concerns, when the
-// status names one) as the detail.
-std::string halt_text(std::string_view what, const Status& status);
 
 }  // namespace weekrun

@@ -25,12 +25,25 @@ class [[nodiscard]] Verdict {
 
   static Verdict go_on(std::string notice = {}) { return {Outcome::go_on, std::move(notice)}; }
   static Verdict stopped(std::string text) { return {Outcome::stopped, std::move(text)}; }
-  static Verdict failed(std::string text) { return {Outcome::failed, std::move(text)}; }
+  // `line`: the reason on one line, as the text says it, where the text
+  // frames it or says more around it; empty where the text is all there is.
+  static Verdict failed(std::string text, std::string line = {}) {
+    Verdict v{Outcome::failed, std::move(text)};
+    v.line_ = std::move(line);
+    return v;
+  }
 
   bool goes_on() const { return outcome_ == Outcome::go_on; }
   Outcome outcome() const { return outcome_; }
   // What to print: the reason of a stop, or a notice of a step that goes on.
   const std::string& text() const { return text_; }
+  // A failure's reason on one line; the whole text where it has none apart.
+  const std::string& line() const { return line_.empty() ? text_ : line_; }
+  // The same verdict, with `notice` printed before its text.
+  Verdict after(std::string notice) && {
+    text_.insert(0, notice);
+    return std::move(*this);
+  }
   int exit_status() const { return outcome_ == Outcome::failed ? kExitFailed : kExitStopped; }
 
  private:
@@ -38,6 +51,7 @@ class [[nodiscard]] Verdict {
 
   Outcome outcome_;
   std::string text_;
+  std::string line_;
 };
 
 }  // namespace weekrun

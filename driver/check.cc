@@ -145,17 +145,6 @@ std::string why_not(const Decision& decided, const DateFields& last_run) {
   }
 }
 
-// A failure's one-line reason: the last line a boot prints, without the
-// blank lines around it.
-std::string one_line(const std::string& text) {
-  std::size_t end = text.find_last_not_of("\n ");
-  if (end == std::string::npos) return {};
-  const std::size_t newline = text.rfind('\n', end);
-  const std::size_t start =
-      text.find_first_not_of(' ', newline == std::string::npos ? 0 : newline + 1);
-  return text.substr(start, end + 1 - start);
-}
-
 // The first minute at or after `next` that comes on this system's clock and
 // at which a boot runs the line; a change to summer time skips some.
 std::optional<LocalTime> first_existing_run(Platform& platform, const JobLine& line,
@@ -249,7 +238,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   const Decision decided = decide_run(line, snapshot, reached.record);
   if (reaching.goes_on()) reaching = write_decision(steps, reached, snapshot, decided);
   if (!reaching.goes_on()) {
-    platform.print(boot_now + " would fail: " + one_line(reaching.text()) + "\n");
+    platform.print(boot_now + " would fail: " + reaching.line() + "\n");
     return kExitFailed;
   }
   std::string program_said;
@@ -285,7 +274,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   Verdict then = steps.save(reached.data_file, snapshot_of(*next), reached.record);
   if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
   if (!then.goes_on()) {
-    platform.print("That boot would fail: " + one_line(then.text()) + "\n");
+    platform.print("That boot would fail: " + then.line() + "\n");
     return kExitFailed;
   }
   return kExitWorks;

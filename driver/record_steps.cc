@@ -17,8 +17,7 @@ Verdict reach_record(Platform& platform, RecordSteps& steps, const std::string& 
   // Without its own file it has no data file to trust, nor a program to
   // keep it from.
   if (own_path.empty()) {
-    return Verdict::failed(
-        halt_text("find this program's own file", "the system does not say which it is"));
+    return halted("find this program's own file", "the system does not say which it is");
   }
   reached->data_file = {data_file_path_for(own_path, platform.traits()), {}};
   if (Verdict v = steps.lock_name(reached->data_file); !v.goes_on()) return v;

@@ -24,9 +24,9 @@ Verdict launch_command(Platform& platform, const std::string& command_line, Give
   const Status started = platform.start_command(command_line, give_back, &processor, command);
   if (started.is_ok()) return Verdict::go_on();
   if (started.code() == Status::Code::too_long) {
-    return Verdict::failed(halt_text(starting(processor), "the command line is too long"));
+    return halted(starting(processor), "the command line is too long");
   }
-  return Verdict::failed(halt_text(starting(processor), started));
+  return halted(starting(processor), started);
 }
 
 }  // namespace weekrun

@@ -20,7 +20,7 @@ Replacement write_record(Platform& platform, const DataFile& data_file, const Da
 }
 
 Verdict write_failure(const DataFile& data_file, const Status& written) {
-  return Verdict::failed(halt_text("write the data file " + data_file.path, written));
+  return halted("write the data file " + data_file.path, written);
 }
 
 // Six tokens, and the line end after the last: nothing was cut short.
@@ -80,7 +80,7 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
   *record = default_record();
   if (const Replacement written = write_record(platform, data_file, *record);
       !written.status.is_ok()) {
-    return Verdict::failed(notice + write_failure(data_file, written.status).text());
+    return write_failure(data_file, written.status).after(notice);
   }
   return Verdict::go_on(notice);
 }

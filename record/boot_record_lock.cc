@@ -41,9 +41,7 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   const SystemTraits& traits = platform_.traits();
   const std::string name = lock_name_for(file, traits);
   // Every reason names the lock, after what could not be done.
-  const auto failed = [&](const std::string& detail) {
-    return Verdict::failed(halt_text(what, name + ": " + detail));
-  };
+  const auto failed = [&](const std::string& detail) { return halted(what, name + ": " + detail); };
   // Opening a device or following a link planted here must never happen.
   FileInfo info;
   Status status = platform_.inspect(name, &info);
@@ -69,8 +67,8 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   auto waited = std::chrono::milliseconds(0);
   while ((status = lock->try_lock()).code() == Status::Code::busy) {
     if (waited >= kLockWait) {
-      return Verdict::failed(halt_text(what, "another run kept it locked for " +
-                                                 std::to_string(kLockWait.count()) + " seconds"));
+      return halted(
+          what, "another run kept it locked for " + std::to_string(kLockWait.count()) + " seconds");
     }
     platform_.pause(kLockPoll);
     waited += kLockPoll;
