@@ -5,6 +5,7 @@ shell on a pseudo-terminal."""
 
 import hashlib
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -14,8 +15,6 @@ import unittest
 import harness
 from harness import Workspace, record
 from program_texts import HALTED
-
-PRELOADS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "preloads")
 
 
 def BINARY_PATH():
@@ -55,10 +54,15 @@ class Hostile(Workspace):
         self.data = self.path("weekrun.DAT")
 
     def preload(self, name):
-        """A library of the test's own to preload, built from preloads/NAME.c."""
+        """A copy of the test's own of a library to preload, which the build
+        makes from preloads/NAME.c beside the program (in preloads/)."""
+        built = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "preloads",
+                             name + ".so")
+        self.assertTrue(os.path.exists(built),
+                        f"{built} is missing: build the tests (cmake --build) first")
         library = self.path(name + ".so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-I", PRELOADS, "-o", library,
-                        os.path.join(PRELOADS, name + ".c"), "-ldl"], check=True)
+        shutil.copy(built, library)
+        os.chmod(library, 0o755)
         return library
 
     def run_now(self, parameters=None, **kwargs):
