@@ -25,7 +25,7 @@ crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
 # Ubuntu 20.04 and later and Raspberry Pi OS bullseye and later. The tests
 # ran in the test command (its Debian 11 stage builds with this toolchain).
 echo "== Debian package, in a Debian 11 root"
-root=$(bash scripts/debian-root.sh bullseye) ||
+root=$(bash scripts/debian/root.sh bullseye) ||
   { echo "no Debian 11 root to build the package in (see above)"; exit 1; }
 # A folder of this build's own: another checkout may build in the same root.
 deb=$(mktemp -d "$root/weekrun-deb.XXXXXX")

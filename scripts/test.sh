@@ -8,11 +8,11 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-echo "weekrun tests: first the packages that are missing (scripts/packages.txt), then about 10 minutes on 2 cores"
-bash scripts/install-packages.sh || { echo "FAILED: installing the packages"; exit 1; }
+echo "weekrun tests: first the packages that are missing (scripts/packages/needed.txt), then about 10 minutes on 2 cores"
+bash scripts/packages/install.sh || { echo "FAILED: installing the packages"; exit 1; }
 
 jobs=$(nproc)
-source scripts/stages.sh
+source scripts/stages/stages.sh
 
 build_and_test() {
   local dir=$1; shift
@@ -57,8 +57,8 @@ stage "ARM64 build under qemu" arm64
 
 stage "WEEKRUN.COM under DOSBox" build_and_test build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake
 
-stage "Debian 11 toolchain (g++ 10)" bash scripts/debian-toolchains.sh bullseye
-stage "Debian 13 toolchain (g++ 14)" bash scripts/debian-toolchains.sh trixie
+stage "Debian 11 toolchain (g++ 10)" bash scripts/debian/toolchains.sh bullseye
+stage "Debian 13 toolchain (g++ 14)" bash scripts/debian/toolchains.sh trixie
 
 print_summary
 exit $failed

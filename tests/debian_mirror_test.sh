@@ -2,7 +2,7 @@
 # debian_mirror_test.sh SOURCE_DIR: the mirror is found in either form of
 # apt's sources, and none found is a one-line failure, never a silent one.
 set -u
-script="$1/scripts/debian-mirror.sh"
+script="$1/scripts/debian/mirror.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 status=0

@@ -13,7 +13,7 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/bin"
 cat >"$dir/bin/debootstrap" <<'STUB'
 #!/bin/sh
-# debootstrap ... SUITE TARGET MIRROR: a root with what debian-root.sh looks for.
+# debootstrap ... SUITE TARGET MIRROR: a root with what scripts/debian/root.sh looks for.
 target=$(printf '%s\n' "$@" | tail -n 2 | head -n 1)
 if ! mkdir "$STUBS/making" 2>/dev/null; then echo overlap >>"$STUBS/overlaps"; fi
 sleep 1
@@ -26,8 +26,8 @@ STUB
 chmod +x "$dir/bin/debootstrap"
 export PATH="$dir/bin:$PATH" STUBS=$dir WEEKRUN_ROOTS=$dir/roots
 export WEEKRUN_DEBIAN_MIRROR=http://mirror.invalid/debian
-bash "$1/scripts/debian-root.sh" bullseye >"$dir/one" 2>"$dir/one.err" &
-bash "$1/scripts/debian-root.sh" bullseye >"$dir/two" 2>"$dir/two.err" &
+bash "$1/scripts/debian/root.sh" bullseye >"$dir/one" 2>"$dir/one.err" &
+bash "$1/scripts/debian/root.sh" bullseye >"$dir/two" 2>"$dir/two.err" &
 wait
 status=0
 fail() { echo "FAILED: $*"; status=1; }

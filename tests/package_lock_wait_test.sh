@@ -3,7 +3,7 @@
 # while another package manager holds a package lock, goes on once it is
 # free, and gives up with a reason after its limit.
 set -euo pipefail
-wait_script=$1/scripts/wait-for-package-locks.sh
+wait_script=$1/scripts/packages/wait-for-locks.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 lock=$work/lock-frontend

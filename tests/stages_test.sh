@@ -2,7 +2,7 @@
 # stages_test.sh SOURCE_DIR: the test command's summary says passed only of
 # a stage that ran and passed; a skip is listed as a skip with its reason.
 set -u
-source "$1/scripts/stages.sh"
+source "$1/scripts/stages/stages.sh"
 passes() { echo "all good"; }
 skips() { echo "looking"; echo "skipped: no FreeDOS image at /nowhere"; return 77; }
 # A stage whose tests skipped some cases: their reasons reach the summary.

@@ -53,11 +53,11 @@ class Work(unittest.TestCase):
         none can be made."""
         if os.getuid() != 0:
             self.skipTest("a root of another Debian needs root to enter")
-        made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-root.sh"), suite],
+        made = subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian", "root.sh"), suite],
                               capture_output=True, text=True, check=False)
         if made.returncode != 0:
             self.skipTest(made.stderr.strip().splitlines()[-1] if made.stderr.strip()
-                          else f"no Debian {suite} root (debian-root.sh ended with "
+                          else f"no Debian {suite} root (scripts/debian/root.sh ended with "
                           f"{made.returncode})")
         return made.stdout.strip()
 

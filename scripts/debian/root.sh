@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# debian-root.sh SUITE: prints the path of a minimal Debian SUITE root with
+# root.sh SUITE: prints the path of a minimal Debian SUITE root with
 # the toolchain the tests build with (g++, CMake, GoogleTest) and what the
 # Debian package is built with (debhelper, the ARM64 cross compiler), made
 # once with debootstrap from this machine's own Debian mirror and kept in
@@ -23,7 +23,7 @@ if [ "$(id -u)" != 0 ] || ! command -v debootstrap >/dev/null; then
   exit 2
 fi
 # The mirror this machine installs from, in either form of sources.
-if ! mirror=$(bash "$(dirname "$0")/debian-mirror.sh"); then
+if ! mirror=$(bash "$(dirname "$0")/mirror.sh"); then
   echo "no Debian $suite root: no mirror to make it from" >&2
   exit 2
 fi

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# debian-toolchains.sh [SUITE...]: builds the tree warning-free and runs its
+# toolchains.sh [SUITE...]: builds the tree warning-free and runs its
 # unit tests with the oldest and the newest Debian's toolchain, each inside
 # a root of its own: Debian 11 (bullseye: g++ 10, CMake 3.18, glibc 2.31)
 # and Debian 13 (trixie: g++ 14). Where no root can be made it says why in a last line "skipped:
 # ..." and ends with 77, unless another suite failed.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 status=0
 skipped=""
@@ -13,7 +13,7 @@ suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(bullseye trixie)
 for suite in "${suites[@]}"; do
   notes=$(mktemp)
-  if ! root=$(bash scripts/debian-root.sh "$suite" 2>"$notes"); then
+  if ! root=$(bash scripts/debian/root.sh "$suite" 2>"$notes"); then
     skipped="the $suite toolchain: $(tail -1 "$notes")"
     rm -f "$notes"
     continue

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# debian-mirror.sh [APT_DIR]: prints the Debian mirror this machine installs
+# mirror.sh [APT_DIR]: prints the Debian mirror this machine installs
 # from, read from APT_DIR (default /etc/apt) in either form of sources:
 # one-line entries in sources.list and sources.list.d/*.list, and the deb822
 # entries ("URIs:") in sources.list.d/*.sources that Debian 12 and later
