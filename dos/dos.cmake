@@ -33,8 +33,8 @@ endif()
 # No room for --check and --version in the one segment.
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc
   record/spare_temporary_none.cc record/trusted_links_none.cc driver/main.cc
-  platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos_errors.cc
-  platform/dos_programs.cc platform/dos_plan.cc)
+  platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos/dos_errors.cc
+  platform/dos/dos_programs.cc platform/dos/dos_plan.cc)
 
 enable_testing()
 if(WEEKRUN_TESTS)

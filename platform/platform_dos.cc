@@ -5,10 +5,10 @@
 
 #include "dos/dos_calls.h"
 #include "dos/plan_layout.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_plan.h"
+#include "platform/dos/dos_programs.h"
 #include "platform/dos_and_windows_command_line.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_plan.h"
-#include "platform/dos_programs.h"
 #include "platform/system_platform.h"
 
 // The attributes the resident part keeps on a put-back record are the ones

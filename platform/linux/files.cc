@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/file_descriptor.h"
-#include "platform/posix_acl.h"
+#include "platform/linux/file_descriptor.h"
+#include "platform/linux/posix_acl.h"
 
 #include "platform/linux/linux_platform.h"
 

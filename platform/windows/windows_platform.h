@@ -25,8 +25,8 @@
 
 #include "common/verdict.h"
 #include "platform/platform.h"
-#include "platform/unique_handle.h"
-#include "platform/windows_rights.h"
+#include "platform/windows/unique_handle.h"
+#include "platform/windows/windows_rights.h"
 
 namespace weekrun {
 

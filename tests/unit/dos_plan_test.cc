@@ -1,4 +1,4 @@
-#include "platform/dos_plan.h"
+#include "platform/dos/dos_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix_acl.h"
+#include "platform/linux/posix_acl.h"
 
 namespace weekrun {
 namespace {

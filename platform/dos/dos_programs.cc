@@ -1,4 +1,4 @@
-#include "platform/dos_programs.h"
+#include "platform/dos/dos_programs.h"
 
 namespace weekrun {
 

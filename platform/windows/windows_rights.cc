@@ -1,4 +1,4 @@
-#include "platform/windows_rights.h"
+#include "platform/windows/windows_rights.h"
 
 namespace weekrun {
 
