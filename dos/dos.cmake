@@ -33,8 +33,14 @@ endif()
 # No room for --check and --version in the one segment.
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/no_inquiries.cc
   record/spare_temporary_none.cc record/trusted_links_none.cc driver/main.cc
-  platform/platform_dos.cc platform/dos_and_windows_command_line.cc platform/dos/dos_errors.cc
+  platform/dos/files.cc platform/dos/clock.cc platform/dos/identity.cc platform/dos/process.cc
+  platform/dos_and_windows_command_line.cc platform/dos/dos_errors.cc
   platform/dos/dos_programs.cc platform/dos/dos_plan.cc)
+# The platform's four files as one unit: across files the compiler could
+# not inline its small calls, and the segment would grow by 1.5 KB.
+set_target_properties(weekrun PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+set_source_files_properties(platform/dos/files.cc platform/dos/clock.cc platform/dos/identity.cc
+  platform/dos/process.cc PROPERTIES UNITY_GROUP dos_platform)
 
 enable_testing()
 if(WEEKRUN_TESTS)
