@@ -112,7 +112,8 @@ Status LinuxPlatform::inspect(const std::string& path, FileInfo* seen) {
   if (lstat(path.c_str(), &st) != 0) {
     return errno == ENOENT ? Status::ok() : failure(errno);
   }
-  FileInfo info = info_of(st);
+  FileInfo& info = *seen;
+  info = info_of(st);
   // An access list may give write to others that the mode does not show,
   // or take it from the group that the mode's bits (its mask) do show.
   if (!S_ISLNK(st.st_mode)) {
@@ -140,7 +141,6 @@ Status LinuxPlatform::inspect(const std::string& path, FileInfo* seen) {
   } else {
     info.kind = FileInfo::Kind::other;
   }
-  *seen = std::move(info);
   return Status::ok();
 }
 
