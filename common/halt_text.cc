@@ -11,11 +11,11 @@ constexpr std::string_view kTrail = " \n\n";
 
 }  // namespace
 
-Verdict halted_with(std::string line) {
+Verdict halted_with(std::string_view line) {
   std::string text(kLead);
   text += line;
   text += kTrail;
-  return Verdict::failed(std::move(text), std::move(line));
+  return Verdict::failed(std::move(text), kLead.size(), line.size());
 }
 
 Verdict halted(std::string_view what, std::string_view detail) {
@@ -24,7 +24,7 @@ Verdict halted(std::string_view what, std::string_view detail) {
   line += kBetween;
   line += detail;
   line += kHalted;
-  return halted_with(std::move(line));
+  return halted_with(line);
 }
 
 Verdict halted(std::string_view what, const Status& status) {

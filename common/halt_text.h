@@ -16,7 +16,7 @@ Verdict halted(std::string_view what, std::string_view detail);
 // status names one) as the detail.
 Verdict halted(std::string_view what, const Status& status);
 // A halt whose line is not of the "Cannot" kind.
-Verdict halted_with(std::string line);
+Verdict halted_with(std::string_view line);
 
 // That text in its pieces, for one whose WHAT ends, and whose DETAIL comes,
 // where the core cannot know them (DOS's resident part): `before`, the

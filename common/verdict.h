@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace weekrun {
@@ -25,11 +27,13 @@ class [[nodiscard]] Verdict {
 
   static Verdict go_on(std::string notice = {}) { return {Outcome::go_on, std::move(notice)}; }
   static Verdict stopped(std::string text) { return {Outcome::stopped, std::move(text)}; }
-  // `line`: the reason on one line, as the text says it, where the text
-  // frames it or says more around it; empty where the text is all there is.
-  static Verdict failed(std::string text, std::string line = {}) {
+  // `line_start`, `line_size`: where in the text its reason stands on one
+  // line, where the text frames it or says more around it.
+  static Verdict failed(std::string text, std::size_t line_start = 0,
+                        std::size_t line_size = std::string::npos) {
     Verdict v{Outcome::failed, std::move(text)};
-    v.line_ = std::move(line);
+    v.line_start_ = line_start;
+    v.line_size_ = line_size;
     return v;
   }
 
@@ -38,10 +42,11 @@ class [[nodiscard]] Verdict {
   // What to print: the reason of a stop, or a notice of a step that goes on.
   const std::string& text() const { return text_; }
   // A failure's reason on one line; the whole text where it has none apart.
-  const std::string& line() const { return line_.empty() ? text_ : line_; }
+  std::string_view line() const { return std::string_view(text_).substr(line_start_, line_size_); }
   // The same verdict, with `notice` printed before its text.
-  Verdict after(std::string notice) && {
+  Verdict after(const std::string& notice) && {
     text_.insert(0, notice);
+    line_start_ += notice.size();
     return std::move(*this);
   }
   int exit_status() const { return outcome_ == Outcome::failed ? kExitFailed : kExitStopped; }
@@ -51,7 +56,8 @@ class [[nodiscard]] Verdict {
 
   Outcome outcome_;
   std::string text_;
-  std::string line_;
+  std::size_t line_start_ = 0;
+  std::size_t line_size_ = std::string::npos;
 };
 
 }  // namespace weekrun

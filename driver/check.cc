@@ -238,7 +238,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   const Decision decided = decide_run(line, snapshot, reached.record);
   if (reaching.goes_on()) reaching = write_decision(steps, reached, snapshot, decided);
   if (!reaching.goes_on()) {
-    platform.print(boot_now + " would fail: " + reaching.line() + "\n");
+    platform.print(boot_now + " would fail: " + std::string(reaching.line()) + "\n");
     return kExitFailed;
   }
   std::string program_said;
@@ -274,7 +274,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   Verdict then = steps.save(reached.data_file, snapshot_of(*next), reached.record);
   if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
   if (!then.goes_on()) {
-    platform.print("That boot would fail: " + then.line() + "\n");
+    platform.print("That boot would fail: " + std::string(then.line()) + "\n");
     return kExitFailed;
   }
   return kExitWorks;
