@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -620,6 +621,18 @@ TEST_P(PlatformContract, APauseTakesAboutAsLongAsAsked) {
   const auto began = std::chrono::steady_clock::now();
   platform().pause(milliseconds(50));
   EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(45));
+}
+
+// A spare temporary name is only as safe as its number is unforeseeable:
+// a number that repeats is one another account can take first.
+TEST_P(PlatformContract, RandomNumbersComeAndDoNotRepeat) {
+  std::set<std::uint64_t> seen;
+  for (int i = 0; i < 16; ++i) {
+    std::uint64_t number = 0;
+    ASSERT_TRUE(platform().random_number(&number).is_ok());
+    seen.insert(number);
+  }
+  EXPECT_EQ(seen.size(), 16u);
 }
 
 TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
