@@ -9,14 +9,14 @@ constexpr char kWeekdays[] = "SunMonTueWedThuFriSat";
 constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 // Zero-padded to `width`; wider when the value needs it.
-void append_number(std::string& line, int value, int width) {
+void append_number(std::string* line, int value, int width) {
   char digits[12];
   int count = 0;
   for (; count < width || value > 0; ++count) {
     digits[count] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  while (count > 0) line += digits[--count];
+  while (count > 0) *line += digits[--count];
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ ClockSnapshot snapshot_of(const LocalTime& now) {
   line += ' ';
   line.append(kMonths + (now.month - 1) * 3, 3);
   line += ' ';
-  append_number(line, now.day, 2);
+  append_number(&line, now.day, 2);
   line += ' ';
-  append_number(line, now.hour, 2);
+  append_number(&line, now.hour, 2);
   line += ':';
-  append_number(line, now.minute, 2);
+  append_number(&line, now.minute, 2);
   line += ':';
-  append_number(line, now.second, 2);
+  append_number(&line, now.second, 2);
   line += ' ';
-  append_number(line, now.year, 4);
+  append_number(&line, now.year, 4);
   line = lower_case(line);
 
   ClockSnapshot s;

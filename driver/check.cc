@@ -164,18 +164,18 @@ std::optional<LocalTime> first_existing_run(Platform& platform, const JobLine& l
 
 // What becomes of the command's program: none where it is missing.
 std::optional<std::string> missing_program(Platform& platform, const std::string& command_line,
-                                           std::string& said) {
+                                           std::string* said) {
   const std::optional<std::string> program = program_of(command_line);
   if (command_line.empty()) return std::nullopt;
   if (!program) {
-    said =
+    *said =
         "The shell runs the command line itself (a builtin or shell syntax): its program is "
         "not judged.\n";
     return std::nullopt;
   }
   std::string found;
   const Status looked = platform.find_program(*program, &found);
-  if (looked.is_ok()) said = "A boot would start " + visible(found) + ".\n";
+  if (looked.is_ok()) *said = "A boot would start " + visible(found) + ".\n";
   if (looked.code() != Status::Code::missing) return std::nullopt;
   return "the command's program " + visible(*program) +
          " is not there (the shell would end with 127, and the day would be counted)";
@@ -243,7 +243,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   }
   std::string program_said;
   const std::optional<std::string> missing =
-      missing_program(platform, parameters.command_line, program_said);
+      missing_program(platform, parameters.command_line, &program_said);
   platform.print(program_said);
 
   switch (decided.rule) {

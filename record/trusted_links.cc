@@ -27,7 +27,7 @@ class LinkWalk {
   Verdict follow(const std::string& link, const std::string& target, std::string* end) {
     Pending pending;
     std::string through = link;  // the link that brought the walk here, for messages
-    if (Verdict v = enter(link, target, pending); !v.goes_on()) return v;
+    if (Verdict v = enter(link, target, &pending); !v.goes_on()) return v;
     int links = 1;
     while (!pending.empty()) {
       const std::string name = std::move(pending.back());
@@ -52,7 +52,7 @@ class LinkWalk {
           if (++links > kMostLinks) return refuse("too many levels of symbolic links");
           if (auto refusal = link_refusal(traits_, entry)) return refuse(next + ": " + *refusal);
           through = next;
-          if (Verdict v = enter(next, entry.link_target, pending); !v.goes_on()) return v;
+          if (Verdict v = enter(next, entry.link_target, &pending); !v.goes_on()) return v;
           break;
         case FileInfo::Kind::directory:
           if (last) return refuse(next + ": not a regular file");
@@ -87,11 +87,11 @@ class LinkWalk {
 
   // Puts a link's target ahead of the names still to walk, from the root or
   // from the link's own directory.
-  Verdict enter(const std::string& link, const std::string& target, Pending& pending) {
+  Verdict enter(const std::string& link, const std::string& target, Pending* pending) {
     std::vector<std::string> names = names_of(target, separators_);
     // One at a time: a range insert costs WEEKRUN.COM 700 bytes of its segment.
     for (auto name = names.rbegin(); name != names.rend(); ++name)
-      pending.push_back(std::move(*name));
+      pending->push_back(std::move(*name));
     const std::string root = root_of(target, separators_);
     if (!root.empty()) return move_to(root);
     // The system takes a relative target, and its "..", from where the link
