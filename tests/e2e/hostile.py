@@ -56,7 +56,7 @@ class Hostile(Workspace):
     def preload(self, name):
         """A copy of the test's own of a library to preload, which the build
         makes from preloads/NAME.c beside the program (in preloads/)."""
-        built = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "preloads",
+        built = os.path.join(os.path.dirname(os.path.abspath(BINARY_PATH())), "preloads",
                              name + ".so")
         self.assertTrue(os.path.exists(built),
                         f"{built} is missing: build the tests (cmake --build) first")

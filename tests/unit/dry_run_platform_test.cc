@@ -63,6 +63,11 @@ TEST(DryRun, LaterStepsSeeWhatEarlierOnesDidAndTheSystemNothing) {
   EXPECT_TRUE(system.commands.empty());
 }
 
+Status open_the_lock(Platform& platform) {
+  std::unique_ptr<LockFile> lock;
+  return platform.open_lock(kLock, &lock);
+}
+
 // Each step fails where the system refuses the real call, with its words.
 TEST(DryRun, AStepTheSystemWouldRefuseFailsWithItsReason) {
   const struct {
@@ -76,22 +81,14 @@ TEST(DryRun, AStepTheSystemWouldRefuseFailsWithItsReason) {
        [](Platform& d) { return replace_file(d, kRecord, "mon\n").status; },
        "Read-only file system"},
       {"a lock that cannot be made",
-       [](FakePlatform& p) { p.unchangeable["/opt/boot"] = "Permission denied"; },
-       [](Platform& d) {
-         std::unique_ptr<LockFile> lock;
-         return d.open_lock(kLock, &lock);
-       },
+       [](FakePlatform& p) { p.unchangeable["/opt/boot"] = "Permission denied"; }, open_the_lock,
        "Permission denied"},
       {"a lock this account cannot open",
        [](FakePlatform& p) {
          p.files[kLock] = "";
          p.unopenable[kLock] = "Permission denied";
        },
-       [](Platform& d) {
-         std::unique_ptr<LockFile> lock;
-         return d.open_lock(kLock, &lock);
-       },
-       "Permission denied"},
+       open_the_lock, "Permission denied"},
       {"a lock whose mode cannot change",
        [](FakePlatform& p) {
          p.files[kLock] = "";
