@@ -1,12 +1,9 @@
 #include "common/clock_snapshot.h"
 
-#include "common/text.h"
+#include "common/text.h"  // cut
 
 namespace weekrun {
 namespace {
-
-constexpr char kWeekdays[] = "SunMonTueWedThuFriSat";
-constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 // Zero-padded to `width`; wider when the value needs it.
 void append_number(std::string* line, int value, int width) {
@@ -30,9 +27,9 @@ bool is_in_range(const LocalTime& t) {
 ClockSnapshot snapshot_of(const LocalTime& now) {
   std::string line;
   line.reserve(32);
-  line.append(kWeekdays + now.weekday * 3, 3);
+  line.append(kWeekdayLetters.substr(now.weekday * 3, 3));
   line += ' ';
-  line.append(kMonths + (now.month - 1) * 3, 3);
+  line.append(kMonthLetters.substr((now.month - 1) * 3, 3));
   line += ' ';
   append_number(&line, now.day, 2);
   line += ' ';
@@ -43,7 +40,6 @@ ClockSnapshot snapshot_of(const LocalTime& now) {
   append_number(&line, now.second, 2);
   line += ' ';
   append_number(&line, now.year, 4);
-  line = lower_case(line);
 
   ClockSnapshot s;
   s.day_name = std::string(cut(line, 0, 3));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace weekrun {
 
@@ -14,5 +16,17 @@ struct DateFields {
   std::string minute;    // '15'
   std::string year;      // '1991'
 };
+
+// The fields in the data file's order, which is the order above.
+inline std::array<std::string*, 6> fields_of(DateFields& t) {
+  return {&t.day_name, &t.date, &t.month, &t.hour, &t.minute, &t.year};
+}
+inline std::array<const std::string*, 6> fields_of(const DateFields& t) {
+  return {&t.day_name, &t.date, &t.month, &t.hour, &t.minute, &t.year};
+}
+
+// The three letters of each weekday from Sunday, and of each month.
+constexpr std::string_view kWeekdayLetters = "sunmontuewedthufrisat";
+constexpr std::string_view kMonthLetters = "janfebmaraprmayjunjulaugsepoctnovdec";
 
 }  // namespace weekrun

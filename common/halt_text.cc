@@ -9,13 +9,19 @@ constexpr std::string_view kBetween = ": ";
 constexpr std::string_view kHalted = ".  Program WEEKRUN halted.";
 constexpr std::string_view kTrail = " \n\n";
 
-}  // namespace
-
-Verdict halted_with(std::string_view line) {
+Verdict framed(std::string_view line) {
   std::string text(kLead);
   text += line;
   text += kTrail;
   return Verdict::failed(std::move(text), kLead.size(), line.size());
+}
+
+}  // namespace
+
+Verdict halted_because(std::string_view sentence) {
+  std::string line(sentence);
+  line += kHalted;
+  return framed(line);
 }
 
 Verdict halted(std::string_view what, std::string_view detail) {
@@ -24,7 +30,7 @@ Verdict halted(std::string_view what, std::string_view detail) {
   line += kBetween;
   line += detail;
   line += kHalted;
-  return halted_with(line);
+  return framed(line);
 }
 
 Verdict halted(std::string_view what, const Status& status) {

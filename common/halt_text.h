@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/halt_frame.h"
 #include "common/status.h"
 #include "common/verdict.h"
 
@@ -15,17 +16,11 @@ Verdict halted(std::string_view what, std::string_view detail);
 // The same, with the system's reason (and the file it concerns, when the
 // status names one) as the detail.
 Verdict halted(std::string_view what, const Status& status);
-// A halt whose line is not of the "Cannot" kind.
-Verdict halted_with(std::string_view line);
+// A halt whose line is not of the "Cannot" kind: "SENTENCE.  Program
+// WEEKRUN halted."
+Verdict halted_because(std::string_view sentence);
 
-// That text in its pieces, for one whose WHAT ends, and whose DETAIL comes,
-// where the core cannot know them (DOS's resident part): `before`, the
-// rest of WHAT, `between`, the detail, `after`.
-struct HaltFrame {
-  std::string before;  // the line's start and WHAT as far as it is known
-  std::string between;
-  std::string after;
-};
+// That text in its pieces (HaltFrame), WHAT's start given.
 HaltFrame halt_frame(std::string_view what_start);
 
 }  // namespace weekrun

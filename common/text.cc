@@ -37,4 +37,13 @@ long decimal_value(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string with_crlf_line_ends(std::string_view text) {
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines;
+}
+
 }  // namespace weekrun

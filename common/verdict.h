@@ -5,14 +5,9 @@
 #include <string_view>
 #include <utility>
 
-namespace weekrun {
+#include "common/exit_status.h"
 
-// The exit statuses of a run that does not launch. A service manager counts
-// 1 as "not due" (a skip) and anything else as a failure. An inquiry
-// (--check, --version, --help) that works ends with kExitWorks.
-constexpr int kExitWorks = 0;
-constexpr int kExitStopped = 1;
-constexpr int kExitFailed = 255;
+namespace weekrun {
 
 // What a step of the run decides: go on to the next step, or stop with the
 // texts to print and the kind of stop. A step prints nothing itself.

@@ -1,17 +1,15 @@
 #include "conditions/day_filter.h"
 
+#include "common/date_fields.h"
+
 namespace weekrun {
 namespace {
 
-struct Weekday {
-  const char* day;
-  const char* name;
-};
+// From Sunday, as the three letters of each day go.
+constexpr const char* kWeekdayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                         "Thursday", "Friday", "Saturday"};
 
-constexpr Weekday kWeekdays[] = {
-    {"mon", "Monday"}, {"tue", "Tuesday"},  {"wed", "Wednesday"}, {"thu", "Thursday"},
-    {"fri", "Friday"}, {"sat", "Saturday"}, {"sun", "Sunday"},
-};
+std::string_view letters_of(int weekday) { return kWeekdayLetters.substr(weekday * 3, 3); }
 
 bool is_every_day(const std::string& day) { return day == "all" || day == "any"; }
 
@@ -19,14 +17,13 @@ bool is_every_day(const std::string& day) { return day == "all" || day == "any";
 
 std::string weekday_parameters() {
   std::string days;
-  for (const Weekday& weekday : kWeekdays)
-    days += (days.empty() ? "" : " ") + std::string(weekday.day);
+  for (int i = 1; i <= 7; ++i) days += (days.empty() ? "" : " ") + std::string(letters_of(i % 7));
   return days;
 }
 
 std::string_view weekday_name(const std::string& day) {
-  for (const Weekday& weekday : kWeekdays) {
-    if (day == weekday.day) return weekday.name;
+  for (int i = 0; i < 7; ++i) {
+    if (day == letters_of(i)) return kWeekdayNames[i];
   }
   return {};
 }

@@ -27,10 +27,9 @@ bool is_number(const std::string& field, std::size_t width, long low, long high)
 }  // namespace
 
 bool is_a_date(const DateFields& record) {
-  return is_one_of(record.day_name, "sunmontuewedthufrisat") && is_number(record.date, 2, 1, 31) &&
-         is_one_of(record.month, "janfebmaraprmayjunjulaugsepoctnovdec") &&
-         is_number(record.hour, 2, 0, 23) && is_number(record.minute, 2, 0, 59) &&
-         is_number(record.year, 4, 0, -1);
+  return is_one_of(record.day_name, kWeekdayLetters) && is_number(record.date, 2, 1, 31) &&
+         is_one_of(record.month, kMonthLetters) && is_number(record.hour, 2, 0, 23) &&
+         is_number(record.minute, 2, 0, 59) && is_number(record.year, 4, 0, -1);
 }
 
 }  // namespace weekrun

@@ -30,4 +30,8 @@ Decision decide_run(const JobLine& line, const DateFields& now, const DateFields
   return decision;
 }
 
+bool saves_the_boot(const Decision& decided) {
+  return decided.rule != Decision::Rule::inside_range;
+}
+
 }  // namespace weekrun

@@ -41,4 +41,8 @@ struct Decision {
 // not-time range. The first that stops decides.
 Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run);
 
+// Whether the boot is written as the last counted run: not one inside the
+// not-time range, so that a later boot that day still counts as the first.
+bool saves_the_boot(const Decision& decided);
+
 }  // namespace weekrun

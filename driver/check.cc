@@ -12,9 +12,9 @@
 #include "conditions/year_check.h"
 #include "driver/banner.h"
 #include "driver/clock_reading.h"
-#include "driver/record_steps.h"
 #include "platform/dry_run_platform.h"
 #include "record/boot_record.h"
+#include "record/boot_session.h"
 #include "record/file_names.h"
 
 namespace weekrun {
@@ -98,18 +98,18 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
   return meaning;
 }
 
-std::string last_run_line(const ReachedRecord& reached) {
-  const BootRecord& r = reached.record;
-  if ((r.day_name + r.date + r.month + r.hour + r.minute + r.year).empty() ||
-      format_boot_record(r, "\n") == format_boot_record(default_record(), "\n")) {
+std::string last_run_line(const BootSession& session) {
+  const BootRecord& r = session.record();
+  const std::string as_read = format_boot_record(r, "\n");
+  if (as_read == "\n\n\n\n\n\n" || as_read == format_boot_record(default_record(), "\n")) {
     return "No run is counted yet.\n";
   }
   if (!is_a_date(r)) {
     std::string fields;
-    for (const std::string* field : {&r.day_name, &r.date, &r.month, &r.hour, &r.minute, &r.year}) {
+    for (const std::string* field : fields_of(r)) {
       if (!field->empty()) fields += (fields.empty() ? "" : " ") + visible(*field);
     }
-    return "The record " + visible(reached.data_file.path) + " holds no date (" + fields +
+    return "The record " + visible(session.data_file().path) + " holds no date (" + fields +
            "): a boot counts it as no run.\n";
   }
   return "The last counted run: " + moment(r) + ".\n";
@@ -181,13 +181,14 @@ std::optional<std::string> missing_program(Platform& platform, const std::string
          " is not there (the shell would end with 127, and the day would be counted)";
 }
 
-}  // namespace
-
-int check_line(Platform& platform, const Invocation& invocation) {
+// The line as typed after the switch; false, having said why, where it is
+// too short or mistyped.
+bool read_checked_line(Platform& platform, const Invocation& invocation, RunParameters* parameters,
+                       JobLine* line) {
   const std::vector<std::string>& arguments = invocation.arguments;
   if (arguments.size() < 2 + kParametersNeeded) {  // the program and --check first
     print_usage(platform);
-    return kExitStopped;
+    return false;
   }
   // The text as typed starts one parameter later here: at the switch.
   std::optional<std::string> typed = invocation.typed_command;
@@ -196,12 +197,51 @@ int check_line(Platform& platform, const Invocation& invocation) {
     const std::size_t next = end == std::string::npos ? end : typed->find_first_not_of(" \t", end);
     typed = next == std::string::npos ? std::string() : typed->substr(next);
   }
-  const RunParameters parameters = build_run_parameters(arguments, typed, /*first=*/2);
-  JobLine line;
-  if (const Verdict wrong = verdict_of(read_job_line(parameters, &line)); !wrong.goes_on()) {
+  *parameters = build_run_parameters(arguments, typed, /*first=*/2);
+  if (const Verdict wrong = verdict_of(read_job_line(*parameters, line)); !wrong.goes_on()) {
     platform.print(wrong.text());
-    return kExitStopped;
+    return false;
   }
+  return true;
+}
+
+// What the record says, where a boot's steps reach it; behind a lock this
+// account may not take, it may still be read.
+std::string record_seen(Platform& platform, const Verdict& reaching, const BootSession& session,
+                        const std::string& argument_zero) {
+  if (reaching.goes_on()) return last_run_line(session);
+  DryRunPlatform reading(platform, DryRunPlatform::Locks::granted);
+  BootSession read_only(reading);
+  return read_only.reach(argument_zero).goes_on() ? last_run_line(read_only) : std::string();
+}
+
+// Where a boot now would not run the line: when the next one would, and
+// whether that one's save and program would work.
+int predict_next_boot(Platform& platform, BootSession& session, const JobLine& line,
+                      const LocalTime& now, const std::optional<std::string>& missing) {
+  const BootRecord& last_run = session.record();
+  const std::optional<LocalTime> next =
+      first_existing_run(platform, line, next_run(line, now, last_run), last_run);
+  if (!next) return kExitWorks;
+  const ClockPlace here = platform.place_on_clock(now), there = platform.place_on_clock(*next);
+  platform.print("The next boot that would run it: the first at or after " + when(*next, there) +
+                 ", " + from_now(now, here, *next, there) + ".\n");
+  // That boot saves its run on what this one would have left.
+  Verdict then = session.save(snapshot_of(*next));
+  if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
+  if (!then.goes_on()) {
+    platform.print("That boot would fail: " + std::string(then.line()) + "\n");
+    return kExitFailed;
+  }
+  return kExitWorks;
+}
+
+}  // namespace
+
+int check_line(Platform& platform, const Invocation& invocation) {
+  RunParameters parameters;
+  JobLine line;
+  if (!read_checked_line(platform, invocation, &parameters, &line)) return kExitStopped;
   LocalTime now;
   if (const Verdict v = read_local_time(platform, &now); !v.goes_on()) {
     platform.print(v.text());
@@ -209,34 +249,22 @@ int check_line(Platform& platform, const Invocation& invocation) {
   }
   const ClockSnapshot snapshot = snapshot_of(now);
   platform.print(meaning_of(line, parameters.command_line));
-
-  const ClockPlace here = platform.place_on_clock(now);
-  const std::string boot_now = "A boot now (" + when(now, here) + ")";
+  const std::string boot_now = "A boot now (" + when(now, platform.place_on_clock(now)) + ")";
   if (!check_year(snapshot).goes_on()) {
     platform.print(boot_now +
                    " would not run it: the computer's clock has an incorrect year, before " +
                    std::to_string(kFirstYear) + ".\n");
     return kExitWorks;
   }
+
   // The boot's own steps, on a platform that writes nothing.
   DryRunPlatform dry(platform);
-  TakenSteps steps(dry);
-  ReachedRecord reached;
-  Verdict reaching = reach_record(dry, steps, arguments[0], &reached);
-  platform.print(whose_answer(platform, reached.data_file));
-  if (reaching.goes_on()) {
-    platform.print(last_run_line(reached));
-  } else {
-    // Behind a lock this account may not take, the record may still be read.
-    DryRunPlatform reading(platform, DryRunPlatform::Locks::granted);
-    TakenSteps read_only(reading);
-    ReachedRecord seen;
-    if (reach_record(reading, read_only, arguments[0], &seen).goes_on()) {
-      platform.print(last_run_line(seen));
-    }
-  }
-  const Decision decided = decide_run(line, snapshot, reached.record);
-  if (reaching.goes_on()) reaching = write_decision(steps, reached, snapshot, decided);
+  BootSession session(dry);
+  Verdict reaching = session.reach(invocation.arguments[0]);
+  platform.print(whose_answer(platform, session.data_file()));
+  platform.print(record_seen(platform, reaching, session, invocation.arguments[0]));
+  const Decision decided = decide_run(line, snapshot, session.record());
+  if (reaching.goes_on() && saves_the_boot(decided)) reaching = session.save(snapshot);
   if (!reaching.goes_on()) {
     platform.print(boot_now + " would fail: " + std::string(reaching.line()) + "\n");
     return kExitFailed;
@@ -246,14 +274,15 @@ int check_line(Platform& platform, const Invocation& invocation) {
       missing_program(platform, parameters.command_line, &program_said);
   platform.print(program_said);
 
+  const bool condition_only = parameters.command_line.empty();
   switch (decided.rule) {
     case Decision::Rule::run:
       if (missing) {
         platform.print(boot_now + " would fail: " + *missing + ".\n");
         return kExitFailed;
       }
-      platform.print(boot_now + (parameters.command_line.empty() ? " would end with 0: it is due.\n"
-                                                                 : " would run it.\n"));
+      platform.print(boot_now +
+                     (condition_only ? " would end with 0: it is due.\n" : " would run it.\n"));
       return kExitWorks;
     case Decision::Rule::version:
       platform.print(boot_now + " would print the version and run nothing.\n");
@@ -261,23 +290,9 @@ int check_line(Platform& platform, const Invocation& invocation) {
     default:
       break;
   }
-  platform.print(boot_now +
-                 (parameters.command_line.empty() ? " would end with 1: " : " would not run it: ") +
-                 why_not(decided, reached.record) + ".\n");
-  const std::optional<LocalTime> next =
-      first_existing_run(platform, line, next_run(line, now, reached.record), reached.record);
-  if (!next) return kExitWorks;
-  const ClockPlace there = platform.place_on_clock(*next);
-  platform.print("The next boot that would run it: the first at or after " + when(*next, there) +
-                 ", " + from_now(now, here, *next, there) + ".\n");
-  // That boot saves its run on what this one would have left.
-  Verdict then = steps.save(reached.data_file, snapshot_of(*next), reached.record);
-  if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
-  if (!then.goes_on()) {
-    platform.print("That boot would fail: " + std::string(then.line()) + "\n");
-    return kExitFailed;
-  }
-  return kExitWorks;
+  platform.print(boot_now + (condition_only ? " would end with 1: " : " would not run it: ") +
+                 why_not(decided, session.record()) + ".\n");
+  return predict_next_boot(platform, session, line, now, missing);
 }
 
 bool answers_inquiry(Platform& platform, const Invocation& invocation, int* status) {

@@ -7,10 +7,8 @@
 #include "driver/banner.h"
 #include "driver/check.h"
 #include "driver/clock_reading.h"
-#include "driver/record_steps.h"
 #include "launch/command_launcher.h"
-#include "record/boot_record.h"
-#include "record/boot_record_lock.h"
+#include "record/boot_session.h"
 
 namespace weekrun {
 namespace {
@@ -23,15 +21,6 @@ void print_echo_line(Console& console, const RunParameters& p) {
 bool ends(Console& console, const Verdict& verdict) {
   console.print(verdict.text());
   return !verdict.goes_on();
-}
-
-// A processor that could not start ran nothing: the day is tried again at
-// the next boot.
-void give_the_day_back(Platform& platform, const DataFile& data_file, const BootRecord& record) {
-  BootRecordLock lock(platform);
-  if (lock.acquire(data_file).goes_on() && lock.acquire_target(data_file).goes_on()) {
-    (void)restore_boot_record(platform, data_file, record);
-  }
 }
 
 }  // namespace
@@ -61,24 +50,20 @@ int run(Platform& platform, const Invocation& invocation) {
 
   // Output stays buffered while the lock is held: a stalled reader of it
   // must not hold up the next run.
-  TakenSteps steps(platform);
-  ReachedRecord reached;
-  if (const Verdict v = reach_record(platform, steps, arguments[0], &reached); ends(platform, v)) {
-    return v.exit_status();
+  BootSession session(platform);
+  if (const Verdict v = session.reach(arguments[0]); ends(platform, v)) return v.exit_status();
+  const Decision decided = decide_run(line, snapshot, session.record());
+  if (saves_the_boot(decided)) {
+    if (const Verdict v = session.save(snapshot); ends(platform, v)) return v.exit_status();
   }
-  const Decision decided = decide_run(line, snapshot, reached.record);
-  if (const Verdict v = write_decision(steps, reached, snapshot, decided); ends(platform, v)) {
-    return v.exit_status();
-  }
-  steps.release();
+  session.release();
   if (const Verdict v = verdict_of(decided); ends(platform, v)) return v.exit_status();
 
   std::unique_ptr<RunningCommand> command;
   if (const Verdict v =
-          launch_command(platform, parameters.command_line,
-                         give_back_of(platform, reached.data_file, reached.record), &command);
+          launch_command(platform, parameters.command_line, session.put_back(), &command);
       !v.goes_on()) {
-    give_the_day_back(platform, reached.data_file, reached.record);
+    session.give_the_day_back();
     platform.print(v.text());
     return v.exit_status();
   }

@@ -13,13 +13,12 @@ std::string starting(std::string_view processor) {
 
 }  // namespace
 
-Verdict launch_command(Platform& platform, const std::string& command_line, GiveBack give_back,
+Verdict launch_command(Platform& platform, const std::string& command_line, const PutBack& put_back,
                        std::unique_ptr<RunningCommand>* command) {
   // What this program printed must come before the command's own output,
   // also in a log file or a pipe.
   platform.flush();
-  give_back.failure = halt_frame(starting(""));
-  give_back.status = kExitFailed;
+  const GiveBack give_back{put_back, halt_frame(starting("")), kExitFailed};
   std::string processor;
   const Status started = platform.start_command(command_line, give_back, &processor, command);
   if (started.is_ok()) return Verdict::go_on();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/path_parts.h"
 #include "common/text.h"
 
 namespace weekrun {
@@ -14,11 +15,6 @@ constexpr char kMissing[] = "No such file or directory";
 // The most of a file on disk that a rename keeps in memory: the steps move
 // only their own small files, and a read takes as much room as it may get.
 constexpr std::size_t kMostMoved = 64 * 1024;
-
-std::string directory_part(const std::string& path, const std::string& separators) {
-  const std::size_t cut = path.find_last_of(separators);
-  return cut == std::string::npos ? std::string() : path.substr(0, cut == 0 ? 1 : cut);
-}
 
 }  // namespace
 
@@ -128,8 +124,8 @@ Status DryRunPlatform::list_directory(const std::string& directory,
   if (!listed.is_ok()) return listed;
   const std::string& separators = traits().separators;
   for (const auto& [name, change] : changes_) {
-    if (key(directory_part(change.path, separators)) != key(directory)) continue;
-    const std::string entry = change.path.substr(change.path.find_last_of(separators) + 1);
+    if (key(directory_of(change.path, separators)) != key(directory)) continue;
+    const std::string entry(file_name_of(change.path, separators));
     const auto same = [&](const std::string& listed_name) {
       return key(listed_name) == key(entry);
     };

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/halt_text.h"
+#include "common/halt_frame.h"
 #include "common/local_time.h"
 #include "common/status.h"
 #include "platform/console.h"
@@ -122,10 +122,13 @@ class LockFile {
 // to do it (see start_command). Only DOS uses it; a system that comes back
 // from a failed start (Linux, Windows, the fake) ignores it, and the run
 // gives the day back itself, through the same replacement.
-struct GiveBack {
+struct PutBack {
   std::string path;       // the file to put `content` back into, the way a
   std::string temporary;  // replacement does, through this temporary file
   std::string content;
+};
+struct GiveBack {
+  PutBack record;
   // The line to print: the processor's name goes after `failure.before`,
   // the system's reason after `failure.between`.
   HaltFrame failure;

@@ -35,10 +35,8 @@ BootRecord default_record() { return {{"day", "00", "mot", "00", "00", "1991"}};
 
 BootRecord parse_boot_record(std::string_view text) {
   BootRecord record;
-  std::string* const fields[] = {&record.day_name, &record.date,   &record.month,
-                                 &record.hour,     &record.minute, &record.year};
   std::size_t i = 0;
-  for (std::string* field : fields) {
+  for (std::string* field : fields_of(record)) {
     while (i < text.size() && is_white_space(text[i])) ++i;
     const std::size_t start = i;
     while (i < text.size() && !is_white_space(text[i])) ++i;
@@ -49,8 +47,7 @@ BootRecord parse_boot_record(std::string_view text) {
 
 std::string format_boot_record(const DateFields& record, std::string_view line_end) {
   std::string text;
-  for (const std::string* field : {&record.day_name, &record.date, &record.month, &record.hour,
-                                   &record.minute, &record.year}) {
+  for (const std::string* field : fields_of(record)) {
     text += *field;
     text += line_end;
   }
@@ -92,13 +89,6 @@ Verdict save_boot_record(Platform& platform, const DataFile& data_file,
   // A run that ends here launches nothing, so it must not use up the day.
   if (written.in_place) (void)restore_boot_record(platform, data_file, loaded);
   return write_failure(data_file, written.status);
-}
-
-GiveBack give_back_of(const Platform& platform, const DataFile& data_file,
-                      const BootRecord& record) {
-  const SystemTraits& traits = platform.traits();
-  return {data_file.target, temporary_name_for(data_file.target, traits),
-          format_boot_record(record, traits.line_end), /*failure=*/{}, /*status=*/0};
 }
 
 Verdict restore_boot_record(Platform& platform, const DataFile& data_file,

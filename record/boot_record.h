@@ -38,10 +38,6 @@ Verdict load_boot_record(Platform& platform, const DataFile& data_file, BootReco
 // (its directory could not be synced), the loaded record is put back.
 Verdict save_boot_record(Platform& platform, const DataFile& data_file,
                          const ClockSnapshot& snapshot, const BootRecord& loaded);
-// The record's file and content as restore_boot_record would write them,
-// for a system that must put it back on its own (GiveBack).
-GiveBack give_back_of(const Platform& platform, const DataFile& data_file,
-                      const BootRecord& record);
 Verdict restore_boot_record(Platform& platform, const DataFile& data_file,
                             const BootRecord& record);
 

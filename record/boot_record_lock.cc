@@ -1,9 +1,9 @@
 #include "record/boot_record_lock.h"
 
 #include "common/halt_text.h"
+#include "common/path_parts.h"
 #include "record/data_file_reasons.h"
 #include "record/file_names.h"
-#include "record/path_parts.h"
 #include "record/trust.h"
 
 namespace weekrun {

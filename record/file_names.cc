@@ -1,7 +1,7 @@
 #include "record/file_names.h"
 
+#include "common/path_parts.h"
 #include "common/text.h"
-#include "record/path_parts.h"
 
 namespace weekrun {
 namespace {

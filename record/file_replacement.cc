@@ -1,7 +1,7 @@
 #include "record/file_replacement.h"
 
+#include "common/path_parts.h"
 #include "record/file_names.h"
-#include "record/path_parts.h"
 #include "record/spare_temporary.h"
 
 namespace weekrun {

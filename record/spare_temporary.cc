@@ -1,6 +1,6 @@
 #include "record/spare_temporary.h"
+#include "common/path_parts.h"
 #include "record/file_names.h"
-#include "record/path_parts.h"
 #include "record/trust.h"
 
 namespace weekrun {

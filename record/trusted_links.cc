@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "common/path_parts.h"
 #include "record/data_file_reasons.h"
-#include "record/path_parts.h"
 #include "record/trust.h"
 
 namespace weekrun {

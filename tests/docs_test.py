@@ -23,7 +23,7 @@ def slug(heading):
 
 def program_statuses(root):
     """The statuses of a run that does not launch, from their one home."""
-    with open(os.path.join(root, "common", "verdict.h"), encoding="utf-8") as f:
+    with open(os.path.join(root, "common", "exit_status.h"), encoding="utf-8") as f:
         text = f.read()
     return {name: int(re.search(rf"{name} = (\d+);", text).group(1))
             for name in ("kExitStopped", "kExitFailed")}

@@ -19,8 +19,6 @@ namespace weekrun {
 
 constexpr std::uint16_t kDirectory = 0x10;
 
-// Every line end on the console is CR LF.
-std::string console_text(std::string_view text);
 // The reason of a call that failed: missing for DOS's file and path not found.
 Status failure(const dos::Registers& r);
 // INT 21h function `ax` on a name, with BX and CX.

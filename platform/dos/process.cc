@@ -1,4 +1,5 @@
 // The platform on DOS: the output and the start of the command.
+#include "common/text.h"
 #include "dos/plan_layout.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_plan.h"
@@ -39,16 +40,6 @@ std::string command_com() {
 
 }  // namespace
 
-// Every line end on the console is CR LF.
-std::string console_text(std::string_view text) {
-  std::string lines;
-  for (char c : text) {
-    if (c == '\n') lines += '\r';
-    lines += c;
-  }
-  return lines;
-}
-
 std::string environment_variable(const char* name) {
   const std::uint16_t environment = *dos::at_offset<const std::uint16_t>(0x2c);
   std::uint16_t i = 0;
@@ -71,7 +62,7 @@ DosPlatform::DosPlatform() {
   traits_.line_end = "\r\n";
 }
 void DosPlatform::flush() {
-  const std::string text = console_text(output_);
+  const std::string text = with_crlf_line_ends(output_);
   output_.clear();
   if (!dos::write(1, text.data(), text.size())) {
     // Nowhere else to say it.
@@ -92,9 +83,10 @@ Status DosPlatform::start_command(const std::string& command_line, const GiveBac
 
   const HaltFrame& failure = give_back.failure;
   const std::string plan = make_dos_plan(
-      {*processor, arguments, give_back.temporary, give_back.path, give_back.content,
-       console_text(failure.before + *processor + failure.between), console_text(failure.after),
-       dos_error_table(), static_cast<std::uint16_t>(give_back.status)});
+      {*processor, arguments, give_back.record.temporary, give_back.record.path,
+       give_back.record.content, with_crlf_line_ends(failure.before + *processor + failure.between),
+       with_crlf_line_ends(failure.after), dos_error_table(),
+       static_cast<std::uint16_t>(give_back.status)});
   dos::start_resident(plan.data(), static_cast<std::uint16_t>(plan.size()));
 }
 std::unique_ptr<Platform> make_system_platform() { return std::make_unique<DosPlatform>(); }

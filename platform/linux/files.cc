@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/path_parts.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/posix_acl.h"
 
@@ -249,7 +250,7 @@ Status LinuxPlatform::may_access(const std::string& path, Access access) {
     if (flags_of(path, entry) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) return failure(EPERM);
     return room_in(path, /*for_new_entry=*/false);
   }
-  const std::string directory = directory_of_name(path);
+  const std::string directory = directory_of(path, "/");
   if (Status allowed = kernel_allows(directory, W_OK | X_OK); !allowed.is_ok()) return allowed;
   struct stat parent;
   if (lstat(directory.c_str(), &parent) != 0) return failure(errno);
@@ -309,12 +310,6 @@ Status LinuxPlatform::kernel_allows(const std::string& path, int mode) {
   const int flags = getuid() == geteuid() && getgid() == getegid() ? 0 : AT_EACCESS;
   return faccessat(AT_FDCWD, path.c_str(), mode, flags) == 0 ? Status::ok()
                                                              : failure_or_missing(errno);
-}
-
-std::string LinuxPlatform::directory_of_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 unsigned LinuxPlatform::flags_of(const std::string& path, const struct stat& st) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "common/path_parts.h"
 #include "platform/system_platform.h"
 
 #include "platform/linux/linux_platform.h"
@@ -19,10 +20,6 @@ std::string current_directory() {
   return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-std::string join(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory.back() == '/' ? directory + name : directory + '/' + name;
-}
-
 // A relative name made absolute from the current directory, without the
 // "." and empty names that say nothing: "./job" is "/dir/job".
 std::string from_current_directory(const std::string& name, const std::string& cwd) {
@@ -32,7 +29,7 @@ std::string from_current_directory(const std::string& name, const std::string& c
     std::size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
     const std::string part = name.substr(start, end - start);
-    if (!part.empty() && part != ".") path = join(path, part);
+    if (!part.empty() && part != ".") path = join_path(path, part, "/");
     start = end + 1;
   }
   return path;
@@ -75,9 +72,9 @@ std::string LinuxPlatform::search_path(const std::string& name) {
     if (end == std::string::npos) end = directories.size();
     std::string directory = directories.substr(start, end - start);
     if (directory.empty() || directory[0] != '/') {
-      directory = join(current_directory(), directory.empty() ? "." : directory);
+      directory = join_path(current_directory(), directory.empty() ? "." : directory, "/");
     }
-    const std::string candidate = join(directory, name);
+    const std::string candidate = join_path(directory, name, "/");
     if (is_executable_file(candidate)) return candidate;
     start = end + 1;
   }

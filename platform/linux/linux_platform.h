@@ -96,7 +96,6 @@ class LinuxPlatform final : public Platform {
   };
 
   static Status kernel_allows(const std::string& path, int mode);
-  static std::string directory_of_name(const std::string& path);
   // The inode flags (chattr's) of a regular file or a directory; 0 where
   // the file system keeps none. Nothing else is opened: a device could act.
   static unsigned flags_of(const std::string& path, const struct stat& st);

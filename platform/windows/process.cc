@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/exit_status.h"
+#include "common/text.h"
 #include "platform/system_platform.h"
 
 namespace weekrun {
@@ -39,11 +41,7 @@ void WindowsPlatform::print(std::string_view text) { output_.append(text); }
 
 void WindowsPlatform::flush() {
   if (output_.empty()) return;
-  std::string text;
-  for (char c : output_) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
+  const std::string text = with_crlf_line_ends(output_);
   output_.clear();
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;

@@ -23,7 +23,6 @@
 #include <cwchar>
 #include <optional>
 
-#include "common/verdict.h"
 #include "platform/platform.h"
 #include "platform/windows/unique_handle.h"
 #include "platform/windows/windows_rights.h"

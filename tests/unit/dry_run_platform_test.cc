@@ -63,6 +63,31 @@ TEST(DryRun, LaterStepsSeeWhatEarlierOnesDidAndTheSystemNothing) {
   EXPECT_TRUE(system.commands.empty());
 }
 
+// A file the dry run made in a root directory is listed there: "/" and a
+// drive's root keep their separator, where other directories drop it.
+TEST(DryRun, AFileMadeInARootDirectoryIsListedThere) {
+  const struct {
+    const char* separators;
+    const char* root;
+    const char* file;
+  } cases[] = {
+      {"/", "/", "/WEEKRUN.DAT"},
+      {"\\/", "C:\\", "C:\\WEEKRUN.DAT"},
+      {"\\/", "C:/", "C:/WEEKRUN.DAT"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform system;
+    system.separator_characters = c.separators;
+    system.directories[c.root] = {};
+    DryRunPlatform dry(system);
+    std::unique_ptr<WritableFile> file;
+    ASSERT_TRUE(dry.create_file(c.file, {}, &file).is_ok()) << c.file;
+    std::vector<std::string> names;
+    ASSERT_TRUE(dry.list_directory(c.root, &names).is_ok()) << c.root;
+    EXPECT_EQ(names, std::vector<std::string>{"WEEKRUN.DAT"}) << c.file;
+  }
+}
+
 Status open_the_lock(Platform& platform) {
   std::unique_ptr<LockFile> lock;
   return platform.open_lock(kLock, &lock);

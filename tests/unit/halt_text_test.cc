@@ -18,8 +18,7 @@ TEST(Halted, PrintsOneLineBetweenBlankLinesAndKeepsItAsTheReason) {
        "device.  Program WEEKRUN halted."},
       {halted("read the computer's clock", Status::failed("Invalid argument")),
        "Cannot read the computer's clock: Invalid argument.  Program WEEKRUN halted."},
-      {halted_with("The computer's clock gave a date and time out of range.  Program WEEKRUN "
-                   "halted."),
+      {halted_because("The computer's clock gave a date and time out of range"),
        "The computer's clock gave a date and time out of range.  Program WEEKRUN halted."},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-#include "record/path_parts.h"
+#include "common/path_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,14 @@ TEST(DirectoryOf, CutsAtTheLastSeparator) {
   EXPECT_EQ(directory_of("/opt/sub\\y.DAT", kUnix), "/opt");
   EXPECT_EQ(directory_of("C:\\UTIL\\WEEKRUN.DAT", kWindows), "C:\\UTIL");
   EXPECT_EQ(directory_of("C:\\WEEKRUN.DAT", kWindows), "C:\\");
+}
+
+TEST(JoinPath, PutsOneSeparatorBetweenAndNoneBeforeANameWithoutDirectory) {
+  EXPECT_EQ(join_path("/opt/boot", "x", kUnix), "/opt/boot/x");
+  EXPECT_EQ(join_path("/", "x", kUnix), "/x");
+  EXPECT_EQ(join_path("C:\\", "X", kWindows), "C:\\X");
+  EXPECT_EQ(join_path("C:\\UTIL", "X", kWindows), "C:\\UTIL\\X");
+  EXPECT_EQ(join_path("", "job", kUnix), "job");  // relative stays relative
 }
 
 TEST(RootOf, IsASeparatorOrADriveAndItsSeparator) {

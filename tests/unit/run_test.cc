@@ -617,9 +617,9 @@ TEST(Run, TheGiveBackHandedToTheStartIsTheRunsOwn) {
     boot.at(monday(8, 20)).run({"mon", "1", "/none", "x"});
     ASSERT_TRUE(boot.platform.give_back.has_value()) << c.name;
     const GiveBack& handed = *boot.platform.give_back;
-    EXPECT_EQ(handed.path, c.path) << c.name;
-    EXPECT_EQ(handed.temporary, c.temporary) << c.name;
-    EXPECT_EQ(handed.content, c.content) << c.name;
+    EXPECT_EQ(handed.record.path, c.path) << c.name;
+    EXPECT_EQ(handed.record.temporary, c.temporary) << c.name;
+    EXPECT_EQ(handed.record.content, c.content) << c.name;
     EXPECT_EQ(boot.platform.files[c.path], c.content) << c.name;  // as the run put it back
     const std::string line = handed.failure.before + "/bin/sh" + handed.failure.between +
                              "Exec format error" + handed.failure.after;

@@ -1,4 +1,4 @@
-#include "record/path_parts.h"
+#include "common/path_parts.h"
 
 namespace weekrun {
 namespace {
@@ -48,7 +48,7 @@ std::string_view file_name_of(std::string_view path, std::string_view separators
 
 std::string join_path(const std::string& directory, const std::string& name,
                       std::string_view separators) {
-  if (!directory.empty() && is_separator(directory.back(), separators)) return directory + name;
+  if (directory.empty() || is_separator(directory.back(), separators)) return directory + name;
   return directory + separators[0] + name;
 }
 

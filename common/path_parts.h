@@ -21,7 +21,7 @@ std::string directory_of(std::string_view path, std::string_view separators);
 // The last name of a path, after its directories.
 std::string_view file_name_of(std::string_view path, std::string_view separators);
 
-// A name inside a directory.
+// A name inside a directory; the name alone where there is none.
 std::string join_path(const std::string& directory, const std::string& name,
                       std::string_view separators);
 
