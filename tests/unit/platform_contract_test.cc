@@ -20,6 +20,7 @@
 #endif
 
 #include "fake_platform.h"
+#include "platform/dry_run_platform.h"
 #include "platform/system_platform.h"
 #include "record/file_replacement.h"
 #include "record/own_path.h"
@@ -63,6 +64,9 @@ class World {
   // the command.
   virtual bool becomes_the_command() const = 0;
   virtual std::string self() = 0;  // how this program was started
+  // False for the stand-in that writes nothing: it takes no lock and starts
+  // nothing, so the cases on those are not its own.
+  virtual bool takes_locks_and_starts() const { return true; }
 };
 
 class FakeWorld : public World {
@@ -111,8 +115,19 @@ class FakeWorld : public World {
     return "/usr/local/bin/weekrun";
   }
 
- private:
+ protected:
   testing::FakePlatform fake_;
+};
+
+// The stand-in that writes nothing, over the fake as its system: what it
+// passes through and what it keeps in memory keep the same contract.
+class StandInWorld final : public FakeWorld {
+ public:
+  Platform& platform() override { return stand_in_; }
+  bool takes_locks_and_starts() const override { return false; }
+
+ private:
+  DryRunPlatform stand_in_{fake_};
 };
 
 class SystemWorld : public World {
@@ -528,6 +543,8 @@ TEST_P(PlatformContract, WhatThisProcessMadeIsItsOwnAndNobodyElsesToChange) {
 }
 
 TEST_P(PlatformContract, TheLockKeepsOthersOutUntilItsHandleGoes) {
+  if (!world().takes_locks_and_starts())
+    GTEST_SKIP() << "the stand-in takes no lock and starts nothing";
   const std::string name = world().path("weekrun.DAT.lock");
   const std::unique_ptr<Platform> other = world().other_process();
   std::unique_ptr<LockFile> theirs, mine;
@@ -636,6 +653,8 @@ TEST_P(PlatformContract, RandomNumbersComeAndDoNotRepeat) {
 }
 
 TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
+  if (!world().takes_locks_and_starts())
+    GTEST_SKIP() << "the stand-in takes no lock and starts nothing";
   struct Case {
     const char* line;
     int status;
@@ -660,6 +679,8 @@ TEST_P(PlatformContract, ACommandsExitStatusIsItsOwn) {
 }
 
 TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
+  if (!world().takes_locks_and_starts())
+    GTEST_SKIP() << "the stand-in takes no lock and starts nothing";
   if (!world().can_fail_to_start()) GTEST_SKIP() << "a failed start shows as status 127 here";
   // Longer than any system takes as one command line.
   const Ended ended = start_and_wait(world(), "exit 0 " + std::string(200 * 1024, 'x'));
@@ -685,6 +706,9 @@ TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Fake, PlatformContract,
                          ::testing::Values(WorldKind{
                              "fake", [] { return std::unique_ptr<World>(new FakeWorld); }}));
+INSTANTIATE_TEST_SUITE_P(StandIn, PlatformContract,
+                         ::testing::Values(WorldKind{
+                             "stand_in", [] { return std::unique_ptr<World>(new StandInWorld); }}));
 INSTANTIATE_TEST_SUITE_P(System, PlatformContract,
                          ::testing::Values(WorldKind{
                              "system", [] { return std::unique_ptr<World>(new SystemWorld); }}));
