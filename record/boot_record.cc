@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/halt_text.h"
-#include "record/data_file_reasons.h"
+#include "record/data_file_halts.h"
 #include "record/file_names.h"
 #include "record/file_replacement.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/halt_text.h"
 #include "common/path_parts.h"
-#include "record/data_file_reasons.h"
+#include "record/data_file_halts.h"
 #include "record/file_names.h"
 #include "record/trust.h"
 
@@ -31,7 +31,7 @@ Verdict BootRecordLock::acquire(const DataFile& data_file) {
 }
 
 Verdict BootRecordLock::acquire_target(const DataFile& data_file) {
-  // A name the links reached is one the system takes.
+  // Without links the record is at its own name, which is locked already.
   if (data_file.target == data_file.path) return Verdict::go_on();
   return lock_beside(data_file.target, what_of(data_file), &beside_record_);
 }

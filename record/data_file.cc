@@ -1,7 +1,7 @@
 #include "record/data_file.h"
 
 #include "common/text.h"
-#include "record/data_file_reasons.h"
+#include "record/data_file_halts.h"
 #include "record/trust.h"
 #include "record/trusted_links.h"
 

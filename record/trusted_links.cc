@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/path_parts.h"
-#include "record/data_file_reasons.h"
+#include "record/data_file_halts.h"
 #include "record/trust.h"
 
 namespace weekrun {

@@ -1,6 +1,6 @@
 // For a build whose system has no links (WEEKRUN.COM): its inspect never
 // reports one, so no walk is ever asked for.
-#include "record/data_file_reasons.h"
+#include "record/data_file_halts.h"
 #include "record/trusted_links.h"
 
 namespace weekrun {

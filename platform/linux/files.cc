@@ -5,7 +5,6 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -293,17 +292,6 @@ Status LinuxPlatform::open_lock(const std::string& path, std::unique_ptr<LockFil
   }
   *lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));
   return Status::ok();
-}
-
-Status LinuxPlatform::random_number(std::uint64_t* number) {
-  if (getrandom(number, sizeof *number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof *number)) {
-    return Status::ok();
-  }
-  const FileDescriptor source(open("/dev/urandom", O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (!source.valid()) return failure(errno);
-  const ssize_t got = read(source.get(), number, sizeof *number);
-  if (got < 0) return failure(errno);
-  return got == static_cast<ssize_t>(sizeof *number) ? Status::ok() : failure(EIO);
 }
 
 Status LinuxPlatform::kernel_allows(const std::string& path, int mode) {

@@ -45,50 +45,17 @@ FileId id_of(HANDLE file);
 // as root is elsewhere.
 constexpr std::uint64_t kSystemsOwn = 0, kThisAccount = 1, kSomeoneElse = 2;
 
-// The account this program runs as.
+// The account this program runs as (running_account.cc).
 class RunningAccount {
  public:
-  RunningAccount() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    buffer_.resize(size);
-    if (!GetTokenInformation(token, TokenUser, buffer_.data(), size, &size)) buffer_.clear();
-    CloseHandle(token);
-    ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
-                           &trusted_installer_);
-    make_new_file_rights();
-  }
-  ~RunningAccount() {
-    if (trusted_installer_) LocalFree(trusted_installer_);
-    if (private_rights_) LocalFree(private_rights_);
-    if (shared_rights_) LocalFree(shared_rights_);
-  }
+  RunningAccount();
+  ~RunningAccount();
   RunningAccount(const RunningAccount&) = delete;
   RunningAccount& operator=(const RunningAccount&) = delete;
 
-  Account classify(PSID sid) const {
-    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
-        IsWellKnownSid(sid, WinLocalSystemSid) ||
-        (trusted_installer_ && EqualSid(sid, trusted_installer_))) {
-      return Account::administrators;
-    }
-    if (!buffer_.empty() &&
-        EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid)) {
-      return Account::this_account;
-    }
-    return Account::someone_else;
-  }
-  std::optional<std::uint64_t> number() const {
-    if (buffer_.empty()) return std::nullopt;
-    return owner_number(classify(reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid));
-  }
-  static std::uint64_t owner_number(Account account) {
-    return account == Account::administrators ? kSystemsOwn
-           : account == Account::this_account ? kThisAccount
-                                              : kSomeoneElse;
-  }
+  Account classify(PSID sid) const;
+  std::optional<std::uint64_t> number() const;
+  static std::uint64_t owner_number(Account account);
 
   // The rights a file this program makes gets instead of its folder's:
   // full control for SYSTEM, Administrators and this account, nothing
@@ -97,35 +64,18 @@ class RunningAccount {
   // Empty where the account is unknown: the file then gets its folder's.
   // Those rights for a private file; null where the account is unknown.
   PSECURITY_DESCRIPTOR private_rights() const { return private_rights_; }
-  SECURITY_ATTRIBUTES* new_file_rights(bool private_file) {
-    PSECURITY_DESCRIPTOR chosen = private_file ? private_rights_ : shared_rights_;
-    if (!chosen) return nullptr;
-    attributes_ = {sizeof attributes_, chosen, FALSE};
-    return &attributes_;
-  }
+  SECURITY_ATTRIBUTES* new_file_rights(bool private_file);
 
  private:
-  void make_new_file_rights() {
-    if (buffer_.empty()) return;
-    wchar_t* sid = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid,
-                                &sid)) {
-      return;
-    }
-    const std::wstring owners = std::wstring(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;") + sid + L")";
-    LocalFree(sid);
-    const std::wstring shared = owners + L"(A;;FR;;;BU)";
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(owners.c_str(), SDDL_REVISION_1,
-                                                         &private_rights_, nullptr);
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(shared.c_str(), SDDL_REVISION_1,
-                                                         &shared_rights_, nullptr);
-  }
+  void make_new_file_rights();
+  PSID user() const { return reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid; }
 
   std::vector<unsigned char> buffer_;
   PSID trusted_installer_ = nullptr;
   PSECURITY_DESCRIPTOR private_rights_ = nullptr;
   PSECURITY_DESCRIPTOR shared_rights_ = nullptr;
   SECURITY_ATTRIBUTES attributes_ = {};
+};
 };
 
 // The owner of an open file or directory, and whether anyone but the

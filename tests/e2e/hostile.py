@@ -17,10 +17,6 @@ from harness import Workspace, record
 from program_texts import HALTED
 
 
-def BINARY_PATH():
-    return harness.BINARY
-
-
 MONDAY = "1991-06-03 08:15:42"
 TODAY = record("mon", "03", "jun", "08", "15", "1991")
 OTHER_USER = 54321  # no account needed: only the number is given away
@@ -56,7 +52,7 @@ class Hostile(Workspace):
     def preload(self, name):
         """A copy of the test's own of a library to preload, which the build
         makes from preloads/NAME.c beside the program (in preloads/)."""
-        built = os.path.join(os.path.dirname(os.path.abspath(BINARY_PATH())), "preloads",
+        built = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "preloads",
                              name + ".so")
         self.assertTrue(os.path.exists(built),
                         f"{built} is missing: build the tests (cmake --build) first")

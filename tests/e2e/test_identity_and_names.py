@@ -9,8 +9,9 @@ import sys
 import time
 import unittest
 
+import harness
 from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, main
-from hostile import BINARY_PATH, MONDAY, TODAY, Hostile, end_session, state
+from hostile import MONDAY, TODAY, Hostile, end_session, state
 from program_texts import HALTED
 
 
@@ -164,7 +165,7 @@ class Names(Hostile):
         _, status = self.run_at(program, ["all", "0", "/none", *self.command()], MONDAY)
         self.assertEqual((status, self.launches()), (0, 1))
         self.assertEqual(self.read("weekrun.DAT"), TODAY)
-        with open(program, "rb") as f, open(BINARY_PATH(), "rb") as g:
+        with open(program, "rb") as f, open(harness.BINARY, "rb") as g:
             self.assertEqual(f.read(), g.read())
 
     @unittest.skipIf(LAUNCHER, "an emulator is given a path, and searches no PATH")
