@@ -18,6 +18,8 @@ Verdict verdict_of(const Decision& decision) {
                               " of WEEKRUN\n\n    Dated 18 June 1991\n");
     case Decision::Rule::booted_earlier:
       return Verdict::stopped("\n\n System booted earlier today.  Boot continuing\n\n");
+    case Decision::Rule::ran_this_week:
+      return Verdict::stopped("\n\n Command ran earlier this week.  Boot continuing\n\n");
     case Decision::Rule::inside_range:
       return Verdict::stopped("\n\n In restricted time range.  Continue normal boot.\n");
   }

@@ -7,6 +7,8 @@ bool read_number(const std::string& number, BootCount* count) {
     *count = BootCount::every_boot;
   } else if (number == "1") {
     *count = BootCount::first_of_day;
+  } else if (number == "w") {
+    *count = BootCount::once_a_week;
   } else if (number == "v") {
     *count = BootCount::version;
   } else {

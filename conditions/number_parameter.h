@@ -10,10 +10,11 @@ namespace weekrun {
 enum class BootCount {
   every_boot,    // "0"
   first_of_day,  // "1": only the first boot of the calendar day
+  once_a_week,   // "w": the first boot on or after the day, once a week
   version,       // "v": the version, and nothing run
 };
 
-// Reads "0", "1" or "v"; false for anything else.
+// Reads "0", "1", "w" or "v"; false for anything else.
 bool read_number(const std::string& number, BootCount* count);
 
 // Whether the last counted run was on the calendar day of `today`: its hour

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "common/calendar.h"
+#include "common/text.h"
+
 namespace weekrun {
 namespace {
 
@@ -12,6 +15,9 @@ bool is_one_of(const std::string& field, std::string_view names) {
   }
   return false;
 }
+
+// Past any clock's year, and small enough that a day count fits 32 bits.
+constexpr long kLastYear = 99999;
 
 // Exactly `width` digits (at least `width` for a year) from `low` to `high`.
 bool is_number(const std::string& field, std::size_t width, long low, long high) {
@@ -30,6 +36,31 @@ bool is_a_date(const DateFields& record) {
   return is_one_of(record.day_name, kWeekdayLetters) && is_number(record.date, 2, 1, 31) &&
          is_one_of(record.month, kMonthLetters) && is_number(record.hour, 2, 0, 23) &&
          is_number(record.minute, 2, 0, 59) && is_number(record.year, 4, 0, -1);
+}
+
+LocalTime midnight_of(const DateFields& t) {
+  int month = 1;
+  while (month < 12 && kMonthLetters.substr((month - 1) * 3, 3) != t.month) ++month;
+  const long year = decimal_value(t.year);
+  LocalTime midnight;
+  midnight.year = static_cast<int>(year < kLastYear ? year : kLastYear);
+  midnight.month = month;
+  midnight.day = static_cast<int>(decimal_value(t.date));
+  midnight.weekday = weekday_of(day_count(midnight.year, midnight.month, midnight.day));
+  return midnight;
+}
+
+long day_count_of(const DateFields& t) {
+  const LocalTime midnight = midnight_of(t);
+  return day_count(midnight.year, midnight.month, midnight.day);
+}
+
+bool is_later_than(const DateFields& record, const DateFields& now) {
+  const auto minute_of = [](const DateFields& t) {
+    return decimal_value(t.hour) * 60 + decimal_value(t.minute);
+  };
+  const long record_day = day_count_of(record), today = day_count_of(now);
+  return record_day > today || (record_day == today && minute_of(record) > minute_of(now));
 }
 
 }  // namespace weekrun

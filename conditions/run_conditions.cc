@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "conditions/day_filter.h"
+#include "conditions/weekly_run.h"
 
 namespace weekrun {
 
@@ -16,21 +17,25 @@ LineFault read_job_line(const RunParameters& parameters, JobLine* line) {
 Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run) {
   Decision decision;
   decision.weekday = weekday_name(line.day);
-  if (!is_due_on(line.day, now.day_name)) {
+  if (line.count == BootCount::once_a_week) {
+    if (ran_this_week(line.day, now, last_run)) decision.rule = Decision::Rule::ran_this_week;
+  } else if (!is_due_on(line.day, now.day_name)) {
     decision.rule = Decision::Rule::wrong_day;
   } else if (line.count == BootCount::version) {
     decision.rule = Decision::Rule::version;
   } else if (line.count == BootCount::first_of_day && ran_on_the_day_of(last_run, now)) {
     decision.rule = Decision::Rule::booted_earlier;
-  } else if (line.range &&
-             restricts(*line.range, decimal_value(now.hour) * 100 + decimal_value(now.minute))) {
+  }
+  if (decision.rule == Decision::Rule::run && line.range &&
+      restricts(*line.range, decimal_value(now.hour) * 100 + decimal_value(now.minute))) {
     decision.rule = Decision::Rule::inside_range;
     decision.range = *line.range;
   }
   return decision;
 }
 
-bool saves_the_boot(const Decision& decided) {
+bool saves_the_boot(const JobLine& line, const Decision& decided) {
+  if (line.count == BootCount::once_a_week) return decided.rule == Decision::Rule::run;
   return decided.rule != Decision::Rule::inside_range;
 }
 

@@ -30,6 +30,7 @@ struct Decision {
     wrong_day,       // not the named weekday: `weekday`
     version,         // the version query, on a day it names
     booted_earlier,  // once a day, and the last counted run was today
+    ran_this_week,   // once a week, and it ran this week already
     inside_range,    // strictly inside `range`: nothing is written
   };
   Rule rule = Rule::run;
@@ -38,11 +39,14 @@ struct Decision {
 };
 
 // The conditions in their order: the day, the number parameter, the
-// not-time range. The first that stops decides.
+// not-time range. The first that stops decides. A once-a-week line has no
+// wrong day: a boot after its day runs what that day's boots missed.
 Decision decide_run(const JobLine& line, const DateFields& now, const DateFields& last_run);
 
 // Whether the boot is written as the last counted run: not one inside the
 // not-time range, so that a later boot that day still counts as the first.
-bool saves_the_boot(const Decision& decided);
+// A once-a-week line's record is its last run: only a boot that runs it
+// writes.
+bool saves_the_boot(const JobLine& line, const Decision& decided);
 
 }  // namespace weekrun

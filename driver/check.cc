@@ -88,9 +88,15 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
   }
   std::string meaning = command_line.empty() ? std::string("Is a condition (no command is given)")
                                              : "Runs \"" + command_line + "\"";
-  meaning += " " + on_which_days(line.day) + ", ";
-  meaning +=
-      line.count == BootCount::first_of_day ? "on the first boot of the day, " : "at every boot, ";
+  if (line.count == BootCount::once_a_week) {
+    const std::string_view day = weekday_name(line.day);
+    meaning += " once a week, at the first boot on or after " +
+               std::string(day.empty() ? "Monday" : day) + ", ";
+  } else {
+    meaning += " " + on_which_days(line.day) + ", ";
+    meaning += line.count == BootCount::first_of_day ? "on the first boot of the day, "
+                                                     : "at every boot, ";
+  }
   meaning += at_which_hours(line.range) + ".\n";
   if (command_line.empty()) {
     meaning += "It ends with 0 when the job is due and with 1 when it is not.\n";
@@ -98,7 +104,9 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
   return meaning;
 }
 
-std::string last_run_line(const BootSession& session) {
+// A once-a-week line's record is its last run; any other line's is the
+// last boot that counted, whether it ran the command or not.
+std::string last_run_line(const BootSession& session, const JobLine& line, const DateFields& now) {
   const BootRecord& r = session.record();
   const std::string as_read = format_boot_record(r, "\n");
   if (as_read == "\n\n\n\n\n\n" || as_read == format_boot_record(default_record(), "\n")) {
@@ -112,7 +120,10 @@ std::string last_run_line(const BootSession& session) {
     return "The record " + visible(session.data_file().path) + " holds no date (" + fields +
            "): a boot counts it as no run.\n";
   }
-  return "The last counted run: " + moment(r) + ".\n";
+  if (line.count != BootCount::once_a_week) return "The last counted boot: " + moment(r) + ".\n";
+  if (!is_later_than(r, now)) return "The last run: " + moment(r) + ".\n";
+  return "The last run: " + moment(r) +
+         ", later than now (the clock was set back?): a boot counts it as this week's run.\n";
 }
 
 // Said first where a boot as this account meets files another account owns
@@ -138,6 +149,8 @@ std::string why_not(const Decision& decided, const DateFields& last_run) {
       return "Not " + std::string(decided.weekday);
     case Decision::Rule::booted_earlier:
       return "booted earlier today at " + visible(last_run.hour) + ":" + visible(last_run.minute);
+    case Decision::Rule::ran_this_week:
+      return "it ran this week already, at " + moment(last_run);
     case Decision::Rule::inside_range:
       return "inside the hours it must not run";
     default:
@@ -208,11 +221,13 @@ bool read_checked_line(Platform& platform, const Invocation& invocation, RunPara
 // What the record says, where a boot's steps reach it; behind a lock this
 // account may not take, it may still be read.
 std::string record_seen(Platform& platform, const Verdict& reaching, const BootSession& session,
-                        const std::string& argument_zero) {
-  if (reaching.goes_on()) return last_run_line(session);
+                        const std::string& argument_zero, const JobLine& line,
+                        const DateFields& now) {
+  if (reaching.goes_on()) return last_run_line(session, line, now);
   DryRunPlatform reading(platform, DryRunPlatform::Locks::granted);
   BootSession read_only(reading);
-  return read_only.reach(argument_zero).goes_on() ? last_run_line(read_only) : std::string();
+  return read_only.reach(argument_zero).goes_on() ? last_run_line(read_only, line, now)
+                                                  : std::string();
 }
 
 // Where a boot now would not run the line: when the next one would, and
@@ -262,9 +277,9 @@ int check_line(Platform& platform, const Invocation& invocation) {
   BootSession session(dry);
   Verdict reaching = session.reach(invocation.arguments[0]);
   platform.print(whose_answer(platform, session.data_file()));
-  platform.print(record_seen(platform, reaching, session, invocation.arguments[0]));
+  platform.print(record_seen(platform, reaching, session, invocation.arguments[0], line, snapshot));
   const Decision decided = decide_run(line, snapshot, session.record());
-  if (reaching.goes_on() && saves_the_boot(decided)) reaching = session.save(snapshot);
+  if (reaching.goes_on() && saves_the_boot(line, decided)) reaching = session.save(snapshot);
   if (!reaching.goes_on()) {
     platform.print(boot_now + " would fail: " + std::string(reaching.line()) + "\n");
     return kExitFailed;
@@ -328,8 +343,9 @@ int print_help(Platform& platform) {
       "  day          today's weekday (" +
       weekday_parameters() +
       "), or all or any\n"
-      "  number       0: at every boot; 1: only at the first boot of the day\n"
-      "               (v prints the version instead)\n"
+      "  number       0: at every boot; 1: only at the first boot of the day;\n"
+      "               w: once a week, at the first boot on or after the day\n"
+      "               (all and any: Monday); v prints the version instead\n"
       "  /nHHMM-HHMM  not after the first time and before the second (across\n"
       "               midnight when the first is later); /none: at any hour\n"
       "Without a program it runs nothing and ends with 0 when due: a condition.\n"

@@ -53,7 +53,7 @@ int run(Platform& platform, const Invocation& invocation) {
   BootSession session(platform);
   if (const Verdict v = session.reach(arguments[0]); ends(platform, v)) return v.exit_status();
   const Decision decided = decide_run(line, snapshot, session.record());
-  if (saves_the_boot(decided)) {
+  if (saves_the_boot(line, decided)) {
     if (const Verdict v = session.save(snapshot); ends(platform, v)) return v.exit_status();
   }
   session.release();

@@ -76,7 +76,6 @@ class RunningAccount {
   PSECURITY_DESCRIPTOR shared_rights_ = nullptr;
   SECURITY_ATTRIBUTES attributes_ = {};
 };
-};
 
 // The owner of an open file or directory, and whether anyone but the
 // system's own accounts and this one may change it, from its security

@@ -195,9 +195,9 @@ class CheckAndVersion(Hostile):
                        + b".lock: Permission denied.  Program WEEKRUN halted.\n")
         whose = (b"This answers for a boot as this account, which does not own the job's files; "
                  b"--check as root (with sudo) answers for a boot as root.\n"
-                 b"The last counted run: mon jun 03 1991 08:15.\n")
+                 b"The last counted boot: mon jun 03 1991 08:15.\n")
         said = {
-            "root": ((meaning + b"The last counted run: mon jun 03 1991 08:15.\n" + shell +
+            "root": ((meaning + b"The last counted boot: mon jun 03 1991 08:15.\n" + shell +
                       b"A boot now (mon jun 03 1991 08:15 UTC) would not run it: Not Tuesday.\n"
                       b"The next boot that would run it: the first at or after tue jun 04 1991 "
                       b"00:00 UTC, in 15 h 45 min.\n", 0),

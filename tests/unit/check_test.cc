@@ -70,14 +70,14 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
        15,
        kFriday,
        "Runs \"scan /home\" on Mondays, on the first boot of the day, but not after 09:00 and "
-       "before 14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot would start "
+       "before 14:00.\nThe last counted boot: fri may 31 1991 17:02.\nA boot would start "
        "/usr/bin/scan.\nA boot now (mon jun 03 1991 08:15) would run it.\n"},
       {{"MON", "1", "/N0900-1400", "scan"},
        10,
        20,
        kFriday,
        "Runs \"scan\" on Mondays, on the first boot of the day, but not after 09:00 and before "
-       "14:00.\nThe last counted run: fri may 31 1991 17:02.\nA boot would start "
+       "14:00.\nThe last counted boot: fri may 31 1991 17:02.\nA boot would start "
        "/usr/bin/scan.\nA boot now (mon jun 03 1991 10:20) would not run it: inside the hours it "
        "must not run.\nThe next boot that would run it: the first at or after mon jun 03 1991 "
        "14:00, in 3 h 40 min.\n"},
@@ -85,7 +85,7 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
        8,
        15,
        kFriday,
-       "Runs \"x\" on Tuesdays, at every boot, at any hour.\nThe last counted run: fri may 31 "
+       "Runs \"x\" on Tuesdays, at every boot, at any hour.\nThe last counted boot: fri may 31 "
        "1991 17:02.\nA boot would start /usr/bin/x.\nA boot now (mon jun 03 1991 08:15) would "
        "not run it: Not Tuesday.\nThe next boot that would run it: the first at or after tue "
        "jun 04 1991 00:00, in 15 h 45 min.\n"},
@@ -94,7 +94,7 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
        20,
        kToday,
        "Runs \"x\" every day, on the first boot of the day, but not after 00:00 and before "
-       "06:30.\nThe last counted run: mon jun 03 1991 08:15.\nA boot would start /usr/bin/x.\nA "
+       "06:30.\nThe last counted boot: mon jun 03 1991 08:15.\nA boot would start /usr/bin/x.\nA "
        "boot now (mon jun 03 1991 10:20) would not run it: booted earlier today at 08:15.\nThe "
        "next boot that would run it: the first at or after tue jun 04 1991 00:00, in 13 h 40 "
        "min.\n"},
@@ -125,8 +125,46 @@ TEST(CheckLine, SaysWhatALineMeansAndWhatABootNowWouldDoAndTouchesNothing) {
        8,
        15,
        kFriday,
-       "Prints the version on Mondays and runs nothing.\nThe last counted run: fri may 31 1991 "
+       "Prints the version on Mondays and runs nothing.\nThe last counted boot: fri may 31 1991 "
        "17:02.\nA boot now (mon jun 03 1991 08:15) would print the version and run nothing.\n"},
+      {{"mon", "w", "/n0900-1400", "scan"},
+       10,
+       20,
+       kFriday,
+       "Runs \"scan\" once a week, at the first boot on or after Monday, but not after 09:00 and "
+       "before 14:00.\nThe last run: fri may 31 1991 17:02.\nA boot would start "
+       "/usr/bin/scan.\nA boot now (mon jun 03 1991 10:20) would not run it: inside the hours it "
+       "must not run.\nThe next boot that would run it: the first at or after mon jun 03 1991 "
+       "14:00, in 3 h 40 min.\n"},
+      {{"wed", "w", "/none", "scan"},
+       10,
+       20,
+       "thu\n30\nmay\n07\n00\n1991\n",
+       "Runs \"scan\" once a week, at the first boot on or after Wednesday, at any hour.\nThe last "
+       "run: thu may 30 1991 07:00.\nA boot would start /usr/bin/scan.\nA boot now (mon jun 03 "
+       "1991 10:20) would not run it: it ran this week already, at thu may 30 1991 07:00.\nThe "
+       "next boot that would run it: the first at or after wed jun 05 1991 00:00, in 1 day 13 "
+       "h.\n"},
+      {{"all", "w", "/n2300-0100", "scan"},
+       10,
+       20,
+       kToday,
+       "Runs \"scan\" once a week, at the first boot on or after Monday, but not after 23:00 and "
+       "before 01:00, across midnight.\nThe last run: mon jun 03 1991 08:15.\nA boot would start "
+       "/usr/bin/scan.\nA boot now (mon jun 03 1991 10:20) would not run it: it ran this week "
+       "already, at mon jun 03 1991 08:15.\nThe next boot that would run it: the first at or "
+       "after mon jun 10 1991 01:00, in 6 days 14 h.\n"},
+      // A clock set back: the run it recorded holds until the week after it.
+      {{"mon", "w", "/none", "scan"},
+       8,
+       15,
+       "wed\n12\njun\n09\n00\n1991\n",
+       "Runs \"scan\" once a week, at the first boot on or after Monday, at any hour.\nThe last "
+       "run: wed jun 12 1991 09:00, later than now (the clock was set back?): a boot counts it "
+       "as this week's run.\nA boot would start /usr/bin/scan.\nA boot now (mon jun 03 1991 "
+       "08:15) would not run it: it ran this week already, at wed jun 12 1991 09:00.\nThe next "
+       "boot that would run it: the first at or after mon jun 17 1991 00:00, in 13 days 15 "
+       "h.\n"},
       // Anybody's bytes in a record reach the terminal made visible, and
       // what is no date counts as no run.
       {{"all", "0", "/none", "x"},
@@ -491,7 +529,7 @@ TEST(CheckLine, SaysWhoseAnswerItIsWhereAnotherAccountOwnsTheJobsFiles) {
               c.whose)
         << c.name << "\n"
         << said;
-    EXPECT_NE(said.find("The last counted run: fri may 31 1991 17:02.\n"), std::string::npos)
+    EXPECT_NE(said.find("The last counted boot: fri may 31 1991 17:02.\n"), std::string::npos)
         << c.name << "\n"
         << said;
     EXPECT_EQ(checked.status, c.whose ? 255 : 0) << c.name << "\n" << said;

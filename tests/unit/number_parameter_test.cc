@@ -7,7 +7,7 @@
 namespace weekrun {
 namespace {
 
-TEST(NumberParameter, ReadsZeroOneAndTheVersionQueryOnly) {
+TEST(NumberParameter, ReadsZeroOneOnceAWeekAndTheVersionQueryOnly) {
   const struct {
     const char* number;
     bool valid;
@@ -16,6 +16,8 @@ TEST(NumberParameter, ReadsZeroOneAndTheVersionQueryOnly) {
       {"0", true, BootCount::every_boot},
       {"1", true, BootCount::first_of_day},
       {"v", true, BootCount::version},
+      {"w", true, BootCount::once_a_week},
+      {"W", false, {}},  // lower-cased, and cut to one character, before it is read
       {"2", false, {}},
       {"", false, {}},
       {"V", false, {}},

@@ -32,5 +32,31 @@ TEST(RecordedRun, IsADateOnlyInTheFormARunWrites) {
   }
 }
 
+TEST(RecordedRun, LaterThanNowByItsDateAndMinuteNotItsDayName) {
+  const DateFields now{"mon", "03", "jun", "08", "15", "1991"};
+  const struct {
+    DateFields record;
+    bool later;
+  } cases[] = {
+      {{"mon", "03", "jun", "08", "15", "1991"}, false},
+      {{"mon", "03", "jun", "08", "16", "1991"}, true},
+      {{"mon", "03", "jun", "09", "00", "1991"}, true},
+      {{"mon", "03", "jun", "08", "14", "1991"}, false},
+      {{"sun", "02", "jun", "23", "59", "1991"}, false},
+      {{"tue", "04", "jun", "00", "00", "1991"}, true},
+      {{"sat", "01", "jun", "23", "59", "1991"}, false},  // the day name is not read
+      {{"mon", "03", "jul", "00", "00", "1991"}, true},
+      {{"mon", "03", "may", "23", "59", "1991"}, false},
+      {{"mon", "03", "jun", "00", "00", "1992"}, true},
+      {{"mon", "31", "dec", "23", "59", "1990"}, false},
+      {{"mon", "01", "jan", "00", "00", "123456789"}, true},
+  };
+  for (const auto& c : cases) {
+    const DateFields& r = c.record;
+    EXPECT_EQ(is_later_than(r, now), c.later)
+        << r.date << ' ' << r.month << ' ' << r.hour << ' ' << r.minute << ' ' << r.year;
+  }
+}
+
 }  // namespace
 }  // namespace weekrun

@@ -25,6 +25,9 @@ TEST(ReadJobLine, TellsTheFirstWrongParameterInTheOrderDayNumberSwitch) {
       {{"xyz", "2", "/bad"}, LineFault::day},
       {{"--check", "1", "/none"}, LineFault::day},
       {{"mon", "2", "/bad"}, LineFault::number},
+      {{"mon", "week", "/n0900-1400"}, LineFault::none},
+      {{"mon", "Weekly", "/bad"}, LineFault::not_time_switch},
+      {{"mon", "x", "/none"}, LineFault::number},
       {{"mon", "1", "/n0800-900"}, LineFault::not_time_switch},
       {{"mon", "1", "/n08a0-0900"}, LineFault::time_digits},
       {{"mon", "1", "/n2400-0900"}, LineFault::time_range},
@@ -73,6 +76,61 @@ TEST(DecideRun, TheFirstConditionThatStopsDecides) {
         decide_run(line_of(c.line), snapshot_of({1991, 6, 3, c.hour, c.minute, 0, 1}), c.last_run);
     EXPECT_EQ(d.rule, c.rule) << c.line[0] << " " << c.line[1] << " " << c.line[2] << " at "
                               << c.hour << ":" << c.minute;
+  }
+}
+
+// A once-a-week line has no wrong day, and the range still holds after the
+// week's run is due.
+TEST(DecideRun, OnceAWeekRunsOnAnyDayUntilItRanThatWeek) {
+  const DateFields last_friday{"fri", "31", "may", "17", "02", "1991"};
+  const DateFields this_monday{"mon", "03", "jun", "07", "00", "1991"};
+  const struct {
+    std::vector<std::string> line;
+    LocalTime now;
+    DateFields last_run;
+    Rule rule;
+  } cases[] = {
+      {{"mon", "w", "/n0900-1400"}, {1991, 6, 3, 8, 15, 0, 1}, last_friday, Rule::run},
+      {{"mon", "w", "/n0900-1400"}, {1991, 6, 3, 10, 20, 0, 1}, last_friday, Rule::inside_range},
+      {{"mon", "w", "/n0900-1400"}, {1991, 6, 4, 10, 20, 0, 2}, last_friday, Rule::inside_range},
+      {{"mon", "w", "/n0900-1400"}, {1991, 6, 5, 8, 0, 0, 3}, last_friday, Rule::run},
+      {{"mon", "w", "/n0900-1400"}, {1991, 6, 5, 8, 0, 0, 3}, this_monday, Rule::ran_this_week},
+      // Ran this week and inside the range: the week's run is the reason.
+      {{"mon", "w", "/n0900-1400"}, {1991, 6, 5, 10, 0, 0, 3}, this_monday, Rule::ran_this_week},
+      {{"wed", "w", "/none"}, {1991, 6, 4, 8, 0, 0, 2}, this_monday, Rule::ran_this_week},
+      {{"wed", "w", "/none"}, {1991, 6, 5, 0, 0, 0, 3}, this_monday, Rule::run},
+      {{"all", "w", "/n2200-0700"}, {1991, 6, 3, 23, 30, 0, 1}, last_friday, Rule::inside_range},
+      {{"all", "w", "/n2200-0700"}, {1991, 6, 4, 7, 0, 0, 2}, last_friday, Rule::run},
+  };
+  for (const auto& c : cases) {
+    const Decision d = decide_run(line_of(c.line), snapshot_of(c.now), c.last_run);
+    EXPECT_EQ(d.rule, c.rule) << c.line[0] << " " << c.line[1] << " " << c.line[2] << " on day "
+                              << c.now.day << " at " << c.now.hour << ":" << c.now.minute;
+  }
+}
+
+// A once-a-week line's record is its last run; every other line's is the
+// last boot that counted.
+TEST(SavesTheBoot, OnceAWeekOnlyWhenItRunsAndOtherwiseOutsideTheRange) {
+  const struct {
+    const char* number;
+    Rule rule;
+    bool saves;
+  } cases[] = {
+      {"w", Rule::run, true},
+      {"w", Rule::ran_this_week, false},
+      {"w", Rule::inside_range, false},
+      {"1", Rule::run, true},
+      {"1", Rule::booted_earlier, true},
+      {"0", Rule::wrong_day, true},
+      {"1", Rule::inside_range, false},
+      {"v", Rule::version, true},
+  };
+  for (const auto& c : cases) {
+    Decision decided;
+    decided.rule = c.rule;
+    EXPECT_EQ(saves_the_boot(line_of({"mon", c.number, "/none"}), decided), c.saves)
+        << c.number << " " << static_cast<int>(c.rule);
   }
 }
 

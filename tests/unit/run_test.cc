@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/clock_snapshot.h"
 #include "fake_platform.h"
 #include "texts.h"
 
@@ -15,6 +16,7 @@ using testing::kBanner;
 using testing::kBootedEarlier;
 using testing::kFriday;
 using testing::kNotFound;
+using testing::kRanThisWeek;
 using testing::kRestricted;
 
 // Spelled out once here, from the first line to the last.
@@ -180,6 +182,58 @@ TEST(Run, ARestrictedRunOnAFileThatCannotBeWrittenIsNoFailure) {
   EXPECT_TRUE(boot.platform.commands.empty());
 }
 
+// A once-a-week line's week, boot by boot on one machine: only the boot
+// that runs it writes the record, which is then its last run.
+TEST(Run, OnceAWeekRunsAtTheFirstBootOutsideTheRangeOnOrAfterItsDay) {
+  const std::vector<std::string> line{"mon", "w", "/n0900-1400", "scan"};
+  const char* const ran_tuesday = "tue\n04\njun\n14\n30\n1991\n";
+  const struct {
+    LocalTime when;
+    int status;
+    const char* said;  // after the heading
+    const char* record;
+  } boots[] = {
+      {{1991, 6, 3, 10, 20, 0, 1}, 1, kRestricted, kFriday},
+      {{1991, 6, 4, 9, 30, 0, 2}, 1, kRestricted, kFriday},
+      {{1991, 6, 4, 14, 30, 0, 2}, 0, "", ran_tuesday},
+      {{1991, 6, 4, 15, 0, 0, 2}, 1, kRanThisWeek, ran_tuesday},
+      {{1991, 6, 9, 23, 59, 0, 0}, 1, kRanThisWeek, ran_tuesday},
+      {{1991, 6, 10, 0, 0, 0, 1}, 0, "", "mon\n10\njun\n00\n00\n1991\n"},
+  };
+  Boot boot;
+  int writes = 0;
+  for (const auto& b : boots) {
+    boot.at(b.when).run(line);
+    const std::string time_line = snapshot_of(b.when).time_line;
+    EXPECT_EQ(boot.status, b.status) << time_line;
+    EXPECT_EQ(boot.platform.output, heading(time_line.c_str(), "mon,w,/n0900-1400,scan\n") + b.said)
+        << time_line;
+    EXPECT_EQ(boot.file(), b.record) << time_line;
+    if (b.status == 0) ++writes;
+    EXPECT_EQ(boot.platform.writes, writes) << time_line << ": only a run writes";
+  }
+  EXPECT_EQ(boot.platform.commands, (std::vector<std::string>{"scan", "scan"}));
+}
+
+// The first run ever makes the default record, and a run later than now
+// (a clock set back) is this week's run.
+TEST(Run, OnceAWeekCountsNoRecordAsNoRunAndALaterOneAsThisWeeks) {
+  Boot first(nullptr);
+  first.at(monday(8, 15)).run({"all", "W", "/none", "scan"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.platform.output,
+            heading("mon jun 03 08:15:00 1991\n", "all,w,/none,scan\n") + kNotFound);
+  EXPECT_EQ(first.file(), snapshot_file("08", "15"));
+
+  Boot set_back("wed\n12\njun\n09\n00\n1991\n");
+  set_back.at(monday(8, 15)).run({"mon", "weekly", "/none", "scan"});
+  EXPECT_EQ(set_back.status, 1);
+  EXPECT_EQ(set_back.platform.output,
+            heading("mon jun 03 08:15:00 1991\n", "mon,w,/none,scan\n") + kRanThisWeek);
+  EXPECT_EQ(set_back.file(), "wed\n12\njun\n09\n00\n1991\n");
+  EXPECT_TRUE(set_back.platform.commands.empty());
+}
+
 TEST(Run, EachStopHasTheStatusOfItsKind) {
   const struct {
     const char* name;
@@ -196,6 +250,10 @@ TEST(Run, EachStopHasTheStatusOfItsKind) {
       {"invalid day", nullptr, {"someday", "0", "/none", "x"}, 255},
       {"invalid number", nullptr, {"mon", "2", "/none", "x"}, 255},
       {"version", nullptr, {"mon", "v", "/none", "x"}, 1},
+      {"ran this week",
+       [](FakePlatform& p) { p.files[kDataFile] = "mon\n03\njun\n07\n00\n1991\n"; },
+       {"fri", "w", "/none", "x"},
+       1},
       {"invalid switch", nullptr, {"mon", "0", "/x", "x"}, 255},
       {"invalid time", nullptr, {"mon", "0", "/n2500-0100", "x"}, 255},
       {"year before 1991",

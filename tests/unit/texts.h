@@ -17,6 +17,7 @@ constexpr char kNotFound[] =
     "\n\n          DATA FILE NOT FOUND.  ASSUMING THAT THIS IS"
     "\n        THE FIRST TIME WEEKRUN HAS BEEN RAN ON THIS SYSTEM.\n\n";
 constexpr char kBootedEarlier[] = "\n\n System booted earlier today.  Boot continuing\n\n";
+constexpr char kRanThisWeek[] = "\n\n Command ran earlier this week.  Boot continuing\n\n";
 constexpr char kRestricted[] = "\n\n In restricted time range.  Continue normal boot.\n";
 constexpr char kIncorrectYear[] =
     "\n\n    Your computer's clock has an incorrect year."
