@@ -23,6 +23,7 @@ NOT_FOUND = (
 )
 BOOTED_EARLIER = b"\n\n System booted earlier today.  Boot continuing\n\n"
 RESTRICTED = b"\n\n In restricted time range.  Continue normal boot.\n"
+RAN_THIS_WEEK = b"\n\n Command ran earlier this week.  Boot continuing\n\n"
 TIME_TAIL = b"\n start with a `/n', followed by two, four digit times"
 FRIDAY = b"fri\n31\nmay\n17\n02\n1991\n"
 # The end of every one-line reason: "Cannot WHAT: DETAIL" and this.

@@ -310,6 +310,18 @@ class CheckForetellsTheBoot(Hostile):
                                                       lock_others_can_open))
         self.assertIn(b"booted earlier today", self.foretold("today's record", todays_record))
         self.assertIn(b"would run it.", self.foretold("nothing yet", lambda t: None))
+        weekly = ("mon", "w", "/none")
+        self.assertIn(b"it ran this week already", self.foretold(
+            "once a week, run today", todays_record, line=weekly))
+        self.assertIn(b"would run it.", self.foretold(
+            "once a week, last run last week", lambda t: t.write("weekrun.DAT", FRIDAY),
+            line=weekly))
+        self.assertIn(b"later than now", self.foretold(
+            "once a week, a run after now", lambda t: t.write(
+                "weekrun.DAT", b"wed\n12\njun\n09\n00\n1991\n"), line=weekly))
+        self.assertIn(b"would run it.", self.foretold(
+            "once a week, not run since last week's day", lambda t: t.write(
+                "weekrun.DAT", b"sat\n01\njun\n23\n59\n1991\n"), line=("sun", "w", "/none")))
         self.assertIn(b": Permission denied.", self.foretold(
             "a normal user, no lock, a directory it cannot write", program_in_roots_directory,
             as_user=True))

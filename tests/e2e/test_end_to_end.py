@@ -9,7 +9,7 @@ import unittest
 
 from harness import (BANNER, BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, NOT_FOUND, RESTRICTED,
                      Workspace, main, record)
-from program_texts import HALTED
+from program_texts import HALTED, RAN_THIS_WEEK
 
 MONDAY_0815 = "1991-06-03 08:15:42"
 
@@ -365,6 +365,57 @@ class Copies(Workspace):
                 self.assertEqual(self.read("sub/deeper/job.DAT"),
                                  record("mon", "03", "jun", "08", "15", "1991"))
                 self.assertEqual(os.listdir(self.path("real")), ["weekrun"])
+
+
+class WeeklyJob(Workspace):
+    """A once-a-week line on machines that are not on every day: each boot's
+    output, status and record, and how often the command ran."""
+
+    LINE = ["mon", "w", "/n0900-1400"]
+
+    def boots(self, boots, before=FRIDAY):
+        """`boots`: (clock, whether it runs, what it says after the heading).
+        Only a boot that runs writes the record, which is then its run."""
+        program = self.copy()
+        self.write("weekrun.DAT", before)
+        echo = b"mon,w,/n0900-1400,echo ran >> " + self.marker.encode()
+        record_now, runs = before, 0
+        for clock, runs_it, said in boots:
+            out, status = self.run_at(program, [*self.LINE, *self.command()], clock)
+            day = time.strptime(clock, "%Y-%m-%d %H:%M:%S")
+            time_line = time.strftime("%a %b %d %H:%M:%S %Y", day).lower().encode()
+            self.assertEqual(out, heading(time_line, echo) + said, clock)
+            self.assertEqual(status, 0 if runs_it else 1, clock)
+            if runs_it:
+                runs += 1
+                record_now = record(*time.strftime("%a %d %b %H %M %Y", day).lower().split())
+            self.assertEqual(self.launches(), runs, clock)
+            self.assertEqual(self.read("weekrun.DAT"), record_now, clock)
+
+    def test_a_machine_on_tuesdays_and_thursdays_runs_it_on_each_tuesday(self):
+        self.boots([("1991-06-04 08:00:00", True, b""),
+                    ("1991-06-06 08:00:00", False, RAN_THIS_WEEK),
+                    ("1991-06-11 08:00:00", True, b""),
+                    ("1991-06-13 08:00:00", False, RAN_THIS_WEEK),
+                    ("1991-06-18 17:30:00", True, b"")])
+
+    def test_a_machine_on_every_day_runs_it_on_each_monday(self):
+        self.boots([(f"1991-06-{day:02} 08:00:00", day in (3, 10), b"" if day in (3, 10)
+                     else RAN_THIS_WEEK) for day in range(3, 17)])
+
+    def test_mondays_inside_the_range_run_it_at_the_first_boot_outside(self):
+        self.boots([("1991-06-03 09:30:00", False, RESTRICTED),
+                    ("1991-06-03 13:59:00", False, RESTRICTED),
+                    ("1991-06-04 10:00:00", False, RESTRICTED),
+                    ("1991-06-04 14:00:00", True, b""),
+                    ("1991-06-04 14:01:00", False, RAN_THIS_WEEK)])
+
+    def test_a_clock_set_back_never_runs_it_twice(self):
+        self.boots([("1991-06-12 08:00:00", True, b""),
+                    ("1991-06-03 08:00:00", False, RAN_THIS_WEEK),
+                    ("1991-06-10 08:00:00", False, RAN_THIS_WEEK),
+                    ("1991-06-16 23:59:00", False, RAN_THIS_WEEK),
+                    ("1991-06-17 00:00:00", True, b"")])
 
 
 class Dates(Workspace):

@@ -59,27 +59,39 @@ class RcLocal(Recipe):
         text = text.replace("/usr/local/bin/", self.bin + "/")
         text = text.replace("/usr/local/sbin/clean-tmp", self.job("clean", "jobs"))
         text = text.replace("/usr/local/sbin/backup", self.job("backup", "jobs"))
+        text = text.replace("/usr/local/sbin/scan", self.job("scan", "jobs"))
         text = text.replace("/var/log/weekrun.log", self.path("weekrun.log"))
         # What follows the jobs in a real rc.local, before its exit.
         text = text.replace("\nexit 0\n", f"\necho reached >> {self.path('jobs')}\nexit 0\n")
         self.script = self.path("rc.local")
         with open(self.script, "w") as f:
             f.write(text)
-        for link in ("weekrun-clean", "weekrun-backup"):
+        for link in ("weekrun-clean", "weekrun-backup", "weekrun-scan"):
             os.symlink("weekrun", os.path.join(self.bin, link))
 
     def test_each_job_runs_on_its_own_first_boot_and_the_script_goes_on(self):
         first = self.sh(self.script, FRIDAY_0800)
         self.assertEqual(first.returncode, 0, first.stderr)
-        self.assertEqual(self.lines("jobs"), ["clean", "backup", "reached"])
+        self.assertEqual(self.lines("jobs"), ["clean", "backup", "scan", "reached"])
         self.assertEqual(sorted(f for f in os.listdir(self.bin) if f.endswith(".DAT")),
-                         ["weekrun-backup.DAT", "weekrun-clean.DAT"])
+                         ["weekrun-backup.DAT", "weekrun-clean.DAT", "weekrun-scan.DAT"])
 
         second = self.sh(self.script, "1991-06-07 10:00:00")
         self.assertEqual(second.returncode, 0, second.stderr)
-        self.assertEqual(self.lines("jobs"), ["clean", "backup", "reached", "reached"])
+        self.assertEqual(self.lines("jobs"), ["clean", "backup", "scan", "reached", "reached"])
         with open(self.path("weekrun.log"), "rb") as f:
             self.assertEqual(f.read().count(BOOTED_EARLIER), 2)
+
+    def test_the_weekly_scan_runs_once_a_week_on_a_machine_off_on_mondays(self):
+        """Booted on Tuesdays and Thursdays only, and once inside the range."""
+        for clock, scans in (("1991-06-04 10:00:00", 0), ("1991-06-04 18:00:00", 1),
+                             ("1991-06-06 08:00:00", 1), ("1991-06-11 08:00:00", 2),
+                             ("1991-06-13 08:00:00", 2)):
+            run = self.sh(self.script, clock)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(self.lines("jobs").count("scan"), scans, clock)
+        with open(os.path.join(self.bin, "weekrun-scan.DAT"), "rb") as f:
+            self.assertEqual(f.read(), record("tue", "11", "jun", "08", "00", "1991"))
 
     def logged(self):
         """What the recipe handed to the system log, through a stand-in logger."""
@@ -104,8 +116,8 @@ class RcLocal(Recipe):
         os.mkdir(os.path.join(self.bin, "weekrun-clean.DAT"))
         run = self.sh_logging("1991-06-14 08:00:00")
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertEqual(self.lines("jobs"), ["clean", "backup", "reached", "reached", "backup",
-                                              "reached"])
+        self.assertEqual(self.lines("jobs"), ["clean", "backup", "scan", "reached", "reached",
+                                              "backup", "scan", "reached"])
         logged = self.logged()
         self.assertEqual(len(logged), 1, logged)
         self.assertTrue(logged[0].startswith(
@@ -305,13 +317,13 @@ class MidnightRange(Recipe):
 
 @unittest.skipUnless(shutil.which("systemd-analyze"), "systemd-analyze is not installed")
 class SystemdUnit(Recipe):
-    def test_the_unit_verifies_and_its_condition_decides(self):
-        job = os.path.join(self.bin, "weekrun-scan")
+    def unit(self, name, link):
+        job = os.path.join(self.bin, link)
         os.symlink("weekrun", job)
-        text = example("systemd", "weekly-scan.service")
-        text = text.replace("/usr/local/bin/weekrun-scan", job)
+        text = example("systemd", name)
+        text = text.replace("/usr/local/bin/" + link, job)
         text = text.replace("/usr/local/sbin/scan", "/bin/true")
-        unit = self.path("weekly-scan.service")
+        unit = self.path(name)
         with open(unit, "w") as f:
             f.write(text)
         verify = subprocess.run(["systemd-analyze", "verify", unit], capture_output=True,
@@ -320,19 +332,30 @@ class SystemdUnit(Recipe):
         self.assertEqual(verify.stdout + verify.stderr, b"")
         # A boot never waits for ever on the job.
         self.assertRegex(text, r"(?m)^TimeoutStartSec=\d+(min|s)?$")
-
-        # The condition as systemd runs it: 0 starts the job, 1 skips it.
         condition = next(line.split("=", 1)[1] for line in text.splitlines()
                          if line.startswith("ExecCondition="))
+        return condition.split(), job
+
+    def test_the_weekly_catch_up_unit_lets_one_boot_a_week_through(self):
+        condition, _ = self.unit("weekly-catch-up.service", "weekrun-catch-up")
+        for clock, expected in (("1991-06-04 10:00:00", 1), ("1991-06-04 15:00:00", 0),
+                                ("1991-06-06 08:00:00", 1), ("1991-06-10 08:00:00", 0),
+                                ("1991-06-10 08:30:00", 1), ("1991-06-17 13:00:00", 1)):
+            _, status = self.run_at(condition[0], condition[1:], clock)
+            self.assertEqual(status, expected, clock)
+
+    def test_the_unit_verifies_and_its_condition_decides(self):
+        condition, job = self.unit("weekly-scan.service", "weekrun-scan")
+        # The condition as systemd runs it: 0 starts the job, 1 skips it.
         for clock, expected in (("1991-06-03 08:00:00", 0), ("1991-06-03 08:30:00", 1),
                                 ("1991-06-04 08:00:00", 1), ("1991-06-10 10:00:00", 1)):
-            _, status = self.run_at(condition.split()[0], condition.split()[1:], clock)
+            _, status = self.run_at(condition[0], condition[1:], clock)
             self.assertEqual(status, expected, clock)
 
         # WEEKRUN's own failure is no skip: systemd counts 255 as a failed condition.
         os.unlink(job + ".DAT")
         os.mkdir(job + ".DAT")
-        _, status = self.run_at(condition.split()[0], condition.split()[1:], "1991-06-17 08:00:00")
+        _, status = self.run_at(condition[0], condition[1:], "1991-06-17 08:00:00")
         self.assertEqual(status, 255)
 
 
