@@ -27,9 +27,9 @@ bool is_in_range(const LocalTime& t) {
 ClockSnapshot snapshot_of(const LocalTime& now) {
   std::string line;
   line.reserve(32);
-  line.append(kWeekdayLetters.substr(now.weekday * 3, 3));
+  line.append(kWeekdayLetters.data() + now.weekday * 3, 3);
   line += ' ';
-  line.append(kMonthLetters.substr((now.month - 1) * 3, 3));
+  line.append(kMonthLetters.data() + (now.month - 1) * 3, 3);
   line += ' ';
   append_number(&line, now.day, 2);
   line += ' ';

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kWeekdayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                          "Thursday", "Friday", "Saturday"};
 
-std::string_view letters_of(int weekday) { return kWeekdayLetters.substr(weekday * 3, 3); }
+std::string_view letters_of(int weekday) { return {kWeekdayLetters.data() + weekday * 3, 3}; }
 
 bool is_every_day(const std::string& day) { return day == "all" || day == "any"; }
 
@@ -23,7 +23,7 @@ std::string weekday_parameters() {
 
 std::string_view weekday_name(const std::string& day) {
   for (int i = 0; i < 7; ++i) {
-    if (day == letters_of(i)) return kWeekdayNames[i];
+    if (std::string_view(day) == letters_of(i)) return kWeekdayNames[i];
   }
   return {};
 }

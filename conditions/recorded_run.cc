@@ -11,7 +11,7 @@ namespace {
 bool is_one_of(const std::string& field, std::string_view names) {
   if (field.size() != 3) return false;
   for (std::size_t at = 0; at + 3 <= names.size(); at += 3) {
-    if (names.substr(at, 3) == field) return true;
+    if (std::string_view(names.data() + at, 3) == field) return true;
   }
   return false;
 }
@@ -30,6 +30,20 @@ bool is_number(const std::string& field, std::size_t width, long low, long high)
   return value >= low && (high < 0 || value <= high);
 }
 
+// The month's number from its letters, the year's held below kLastYear.
+int month_of(const DateFields& t) {
+  int month = 1;
+  while (month < 12 && std::string_view(kMonthLetters.data() + (month - 1) * 3, 3) != t.month) {
+    ++month;
+  }
+  return month;
+}
+
+long year_of(const DateFields& t) {
+  const long year = decimal_value(t.year);
+  return year < kLastYear ? year : kLastYear;
+}
+
 }  // namespace
 
 bool is_a_date(const DateFields& record) {
@@ -38,21 +52,17 @@ bool is_a_date(const DateFields& record) {
          is_number(record.minute, 2, 0, 59) && is_number(record.year, 4, 0, -1);
 }
 
-LocalTime midnight_of(const DateFields& t) {
-  int month = 1;
-  while (month < 12 && kMonthLetters.substr((month - 1) * 3, 3) != t.month) ++month;
-  const long year = decimal_value(t.year);
-  LocalTime midnight;
-  midnight.year = static_cast<int>(year < kLastYear ? year : kLastYear);
-  midnight.month = month;
-  midnight.day = static_cast<int>(decimal_value(t.date));
-  midnight.weekday = weekday_of(day_count(midnight.year, midnight.month, midnight.day));
-  return midnight;
+long day_count_of(const DateFields& t) {
+  return day_count(year_of(t), month_of(t), static_cast<int>(decimal_value(t.date)));
 }
 
-long day_count_of(const DateFields& t) {
-  const LocalTime midnight = midnight_of(t);
-  return day_count(midnight.year, midnight.month, midnight.day);
+LocalTime midnight_of(const DateFields& t) {
+  LocalTime midnight;
+  midnight.year = static_cast<int>(year_of(t));
+  midnight.month = month_of(t);
+  midnight.day = static_cast<int>(decimal_value(t.date));
+  midnight.weekday = weekday_of(day_count_of(t));
+  return midnight;
 }
 
 bool is_later_than(const DateFields& record, const DateFields& now) {

@@ -10,7 +10,7 @@ constexpr int kMonday = 1;
 
 int weekday_letters_index(const std::string& day) {
   for (int i = 0; i < 7; ++i) {
-    if (kWeekdayLetters.substr(i * 3, 3) == day) return i;
+    if (std::string_view(kWeekdayLetters.data() + i * 3, 3) == day) return i;
   }
   return kMonday;  // "all" and "any": the week starts on Monday
 }

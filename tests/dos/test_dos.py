@@ -21,6 +21,7 @@ BANNER = crlf(program_texts.BANNER)
 NOT_FOUND = crlf(program_texts.NOT_FOUND)
 BOOTED_EARLIER = crlf(program_texts.BOOTED_EARLIER)
 RESTRICTED = crlf(program_texts.RESTRICTED)
+RAN_THIS_WEEK = crlf(program_texts.RAN_THIS_WEEK)
 FRIDAY = crlf(program_texts.FRIDAY)
 TIME_TAIL = program_texts.TIME_TAIL
 
@@ -47,6 +48,11 @@ class Dos(unittest.TestCase):
         for clock in (MONDAY_0815, MONDAY_1020, "1991 06 10 10 20 00", "1991 06 10 14 30 00",
                       "1991 06 11 08 00 00"):
             cls.road.run(clock, "MON 1 /n0900-1400 ECHO Ran Here")
+
+        cls.weekly = s.job("WEEKLY", files={"WEEKRUN.DAT": FRIDAY})
+        for clock in ("1991 06 04 08 00 00", "1991 06 06 08 00 00", "1991 06 10 10 20 00",
+                      "1991 06 10 14 30 00"):
+            cls.weekly.run(clock, "MON W /n0900-1400 ECHO Ran Weekly")
 
         cls.stops = []
         for line, ending, status in (
@@ -129,6 +135,21 @@ class Dos(unittest.TestCase):
         self.assertEqual(after.data, record("mon", "10", "jun", "14", "30", "1991"))
         self.assertTrue(tuesday.output.endswith(crlf(b"\nNot Monday, continue normal boot\n\n")))
         self.assertEqual(tuesday.status, 1)
+
+    def test_once_a_week_on_a_machine_off_on_monday(self):
+        tuesday, thursday, restricted, after = self.weekly.steps
+        echo = b"mon,w,/n0900-1400,ECHO Ran Weekly"
+        ran_tuesday = record("tue", "04", "jun", "08", "00", "1991")
+        self.assertEqual(tuesday.output,
+                         heading(b"tue jun 04 08:00:00 1991", echo) + b"Ran Weekly\r\n")
+        self.assertEqual((tuesday.status, tuesday.data), (0, ran_tuesday))
+        self.assertEqual(thursday.output, heading(b"thu jun 06 08:00:00 1991", echo) + RAN_THIS_WEEK)
+        self.assertEqual((thursday.status, thursday.data), (1, ran_tuesday))
+        self.assertEqual(restricted.output, heading(b"mon jun 10 10:20:00 1991", echo) + RESTRICTED)
+        self.assertEqual((restricted.status, restricted.data), (1, ran_tuesday))
+        self.assertEqual(after.output,
+                         heading(b"mon jun 10 14:30:00 1991", echo) + b"Ran Weekly\r\n")
+        self.assertEqual((after.status, after.data), (0, record("mon", "10", "jun", "14", "30", "1991")))
 
     def test_every_stop_has_its_text_and_status(self):
         for step, ending, status in self.stops:

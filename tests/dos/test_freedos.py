@@ -17,7 +17,8 @@ import freedos_machine  # noqa: E402
 from freedos_machine import Machine, Run, floppy  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from program_texts import BOOTED_EARLIER, FRIDAY as LF_FRIDAY, RESTRICTED, crlf  # noqa: E402
+from program_texts import (BOOTED_EARLIER, FRIDAY as LF_FRIDAY, RAN_THIS_WEEK,  # noqa: E402
+                           RESTRICTED, crlf)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
@@ -65,7 +66,7 @@ class FreeDos(unittest.TestCase):
         # Where the output is not redirected, a batch file notes its word.
         m.c.write("MARK.BAT", b"@ECHO %1>> C:\\OUT\\RAN.TXT\r\n")
         for job in ("MEM", "RO", "NOLOAD", "LONG", "HIDDEN", "LEFT", "INNER", "TAIL126", "TAIL127",
-                    "TAIL100", "TEXT", "LOW", "ENOUGH"):
+                    "TAIL100", "TEXT", "LOW", "ENOUGH", "WEEK"):
             m.c.write(f"{job}\\WEEKRUN.COM", weekrun)
         m.c.write("MEM\\FREEMEM.COM", freemem)
         m.c.write("RO\\WEEKRUN.DAT", FRIDAY)
@@ -74,7 +75,7 @@ class FreeDos(unittest.TestCase):
         m.c.write("HIDDEN\\WEEKRUN.DAT", FRIDAY)
         m.c.write("INNER\\WEEKRUN.DAT", FRIDAY)
         m.c.write("INNER\\SHELL.COM", MEETS_CRITICAL_ERROR)
-        for job in ("TAIL126", "TAIL127", "TAIL100", "TEXT", "LOW", "ENOUGH"):
+        for job in ("TAIL126", "TAIL127", "TAIL100", "TEXT", "LOW", "ENOUGH", "WEEK"):
             m.c.write(f"{job}\\WEEKRUN.DAT", FRIDAY)
         m.c.write("TEXT\\README.TXT", b"Not a program.\r\n")
         cls.left = record("mon", "03", "jun", "07", "00", "1991")
@@ -94,6 +95,9 @@ class FreeDos(unittest.TestCase):
         cls.hidden = Run("H", "C:\\HIDDEN\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
         # A power cut between the delete and the rename left the new record alone.
         cls.leftover = Run("E", "C:\\LEFT\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
+        # Once a week: the run on Monday's boot, none on Tuesday's.
+        cls.weekly = [Run(f"W{n}", "C:\\WEEK\\WEEKRUN.COM MON W /none C:\\RAN.COM")
+                      for n in (1, 2)]
         # What follows the program's name, the blank after it included: 125
         # and 126 characters, with no redirection, which would count.
         longest = []
@@ -114,7 +118,7 @@ class FreeDos(unittest.TestCase):
                                      "C:\\RAN.COM")
         lines = ["A:\\FDOS\\ATTRIB +R C:\\RO\\WEEKRUN.DAT > NUL",
                  "A:\\FDOS\\ATTRIB +H +S C:\\HIDDEN\\WEEKRUN.DAT > NUL"]
-        for run in (cls.protected, *cls.read_only, cls.hidden, cls.leftover):
+        for run in (cls.protected, *cls.read_only, cls.hidden, cls.leftover, cls.weekly[0]):
             lines += run.lines()
         lines += ["A:\\FDOS\\ATTRIB C:\\RO\\WEEKRUN.DAT > C:\\OUT\\ATTRIB.TXT",
                   "A:\\FDOS\\ATTRIB C:\\HIDDEN\\WEEKRUN.DAT > C:\\OUT\\HIDDEN.TXT",
@@ -145,13 +149,14 @@ class FreeDos(unittest.TestCase):
         cls.today = record("tue", "04", "jun", "07", "30", "1991")
         unreadable.write("WEEKRUN.DAT", cls.today)
         cls.unreadable = Run("U", "D:\\WEEKRUN.COM ALL 1 /none C:\\RAN.COM")
-        cls.consoles.append(m.boot(TUESDAY_MORNING, cls.unreadable.lines(), d=unreadable,
+        cls.consoles.append(m.boot(TUESDAY_MORNING, cls.unreadable.lines() + cls.weekly[1].lines(),
+                                   d=unreadable,
                                    d_unreadable=unreadable.first_sector("WEEKRUN.DAT")))
 
         for run in (cls.protected, *cls.read_only, cls.unloadable, cls.inner, cls.hidden,
                     cls.leftover, *cls.tails.values(), cls.text_comspec, cls.little_memory,
                     cls.enough_memory,
-                    cls.full, cls.unreadable):
+                    cls.full, cls.unreadable, *cls.weekly):
             run.collect(m.c)
         cls.ran = (m.c.read("OUT\\RAN.TXT") or b"").split()
 
@@ -265,6 +270,16 @@ class FreeDos(unittest.TestCase):
         self.assertEqual(self.little_memory.status, 255)
         self.assertEqual(self.machine.c.read("LOW\\WEEKRUN.DAT"), FRIDAY)
         self.assertIsNone(self.machine.c.read("LOW\\WEEKRUN.$$$"))
+
+    def test_once_a_week_runs_at_mondays_boot_and_not_at_tuesdays(self):
+        monday, tuesday = self.weekly
+        self.assertTrue(monday.output.endswith(b"\r\nran\r\n"), monday.output)
+        self.assertEqual(monday.status, 0)
+        self.assertTrue(tuesday.output.endswith(crlf(RAN_THIS_WEEK)), tuesday.output)
+        self.assertEqual(tuesday.status, 1)
+        # Tuesday's boot wrote nothing: the record is Monday's run.
+        self.assertRegex(self.machine.c.read("WEEK\\WEEKRUN.DAT"),
+                         rb"\Amon\r\n03\r\njun\r\n08\r\n1[5-9]\r\n1991\r\n\Z")
 
     def test_the_autoexec_example_runs_each_job_on_its_own_first_boot(self):
         # Monday morning: both; Monday noon: neither (the scan's hours, and

@@ -9,6 +9,7 @@ import unittest
 
 import harness
 from harness import Workspace, main
+from program_texts import RAN_THIS_WEEK
 
 PREFIX = None
 
@@ -74,6 +75,20 @@ class Windows(Wine):
                                   "1991-06-03 10:20:00")
         self.assertTrue(out.endswith(crlf(harness.BOOTED_EARLIER)))
         self.assertEqual(status, 1)
+
+    def test_once_a_week_runs_at_the_first_boot_on_or_after_its_day(self):
+        program = self.program()
+        self.write("WEEKRUN.DAT", b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n")
+        ran_tuesday = record("tue", "04", "jun", "08", "00", "1991")
+        for clock, status, ending, data in (
+                ("1991-06-04 08:00:00", 0, b"Ran\r\n", ran_tuesday),
+                ("1991-06-06 08:00:00", 1, crlf(RAN_THIS_WEEK), ran_tuesday),
+                ("1991-06-10 08:00:00", 0, b"Ran\r\n", record("mon", "10", "jun", "08", "00",
+                                                              "1991"))):
+            out, got = self.run_at(program, ["MON", "W", "/n0900-1400", "ECHO", "Ran"], clock)
+            self.assertTrue(out.endswith(ending), (clock, out))
+            self.assertEqual(got, status, clock)
+            self.assertEqual(self.read("WEEKRUN.DAT"), data, clock)
 
     def test_the_exit_status_of_cmd(self):
         program = self.program()
