@@ -6,8 +6,19 @@
 namespace weekrun {
 namespace {
 
+// Sixteen hex digits of the whole name (FNV-1a), so that two names cut to
+// one start still make two siblings.
+std::string digest_of(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+  std::string digits = "~";
+  for (int shift = 60; shift >= 0; shift -= 4) digits += "0123456789abcdef"[(hash >> shift) & 0xf];
+  return digits;
+}
+
 // `path` with a suffix, its file name cut where the whole would pass the
-// system's limit for one name; on 8.3 names the extension replaced.
+// system's limit for one name, and then marked with its digest where there
+// is room for one; on 8.3 names the extension replaced.
 std::string sibling_name(const std::string& path, const SystemTraits& traits,
                          std::string_view suffix, std::string_view short_extension) {
   const std::size_t name_length = file_name_of(path, traits.separators).size();
@@ -19,6 +30,11 @@ std::string sibling_name(const std::string& path, const SystemTraits& traits,
   const std::size_t limit = traits.name_limit;
   if (name_length + suffix.size() <= limit || suffix.size() >= limit) {
     return path + std::string(suffix);
+  }
+  const std::string digest = digest_of(std::string_view(path).substr(name_start));
+  if (suffix.size() + digest.size() < limit) {
+    return path.substr(0, name_start + limit - suffix.size() - digest.size()) + digest +
+           std::string(suffix);
   }
   return path.substr(0, name_start + limit - suffix.size()) + std::string(suffix);
 }
@@ -58,7 +74,8 @@ bool is_spare_temporary_name(const std::string& file, std::string_view name,
   constexpr std::size_t kDigits = 16;
   const std::string any = spare_temporary_name_for(file, traits, 0);
   const std::string_view pattern = file_name_of(any, traits.separators);
-  if (name.size() != pattern.size()) return false;
+  // On 8.3 names there are no spares: the pattern has no digits to match.
+  if (name.size() != pattern.size() || pattern.size() < kDigits) return false;
   const std::size_t fixed = pattern.size() - kDigits;
   const bool same_start =
       traits.names_ignore_case

@@ -13,7 +13,7 @@ import time
 import unittest
 
 import harness
-from harness import Workspace, record
+from harness import LIBFAKETIME, Workspace, record
 from program_texts import HALTED
 
 
@@ -60,6 +60,28 @@ class Hostile(Workspace):
         shutil.copy(built, library)
         os.chmod(library, 0o755)
         return library
+
+    def held_run(self, point, name, parameters):
+        """Starts a run held at `point` (preloads/hold_at.c) until
+        let_go(); gives it once it is there."""
+        library = self.preload("hold_at")
+        reached, self.until = self.path("reached"), self.path("go")
+        run = self.start(self.program, parameters, MONDAY, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE,
+                         env={"LD_PRELOAD": f"{library} {LIBFAKETIME}", "HOLD_AT": point,
+                              "HOLD_NAME": name, "HOLD_REACHED": reached,
+                              "HOLD_UNTIL": self.until})
+        self.addCleanup(lambda: (self.let_go(), run.communicate(timeout=30)))
+        deadline = time.monotonic() + 10
+        while not os.path.exists(reached):
+            self.assertLess(time.monotonic(), deadline, "the run never reached " + point)
+            self.assertIsNone(run.poll(), "the run ended before " + point)
+            time.sleep(0.01)
+        return run
+
+    def let_go(self):
+        with open(self.until, "wb"):
+            pass
 
     def run_now(self, parameters=None, **kwargs):
         parameters = parameters or ["all", "0", "/none", *self.command()]

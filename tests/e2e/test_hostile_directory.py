@@ -184,6 +184,32 @@ class PlantedTemporaryFiles(Hostile):
                          ["weekrun.DAT.tmp", "weekrun.DAT.tmp.00000000000000bb"])
         self.assertEqual(self.read("weekrun.DAT.tmp.00000000000000bb"), b"theirs\n")
 
+    def test_two_long_names_that_share_their_start_keep_their_own_spares(self):
+        """Two jobs whose names share their first 234 characters, so that
+        their spare names are cut to one start, with both fixed temporaries
+        held by another account: B, run while A waits in its rename, leaves
+        A's spare alone, and both records are written."""
+        common = self.path("j" * 234)
+        jobs = [self.copy(os.path.basename(common) + tail) for tail in ("A", "B")]
+        for job in jobs:
+            os.mkdir(job + ".DAT.tmp")
+            os.chown(job + ".DAT.tmp", OTHER_USER, OTHER_USER)
+        self.program = jobs[0]
+        first = self.held_run("rename", "A.DAT", ["all", "0", "/none", *self.command("A")])
+        out, status = self.run_at(jobs[1], ["all", "0", "/none", *self.command("B")], MONDAY,
+                                  timeout=10)
+        self.assertEqual(status, 0, out)
+        self.let_go()
+        out, _ = first.communicate(timeout=10)
+        self.assertEqual(first.returncode, 0, out)
+        self.assertEqual(self.read("ran"), b"B\nA\n")
+        for job in jobs:
+            with open(job + ".DAT", "rb") as f:
+                self.assertEqual(f.read(), TODAY)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n),
+                         sorted(os.path.basename(job) + ".DAT.tmp" for job in jobs))
+
+
 class Modes(Hostile):
     def test_a_data_file_is_writable_by_its_owner_alone_and_keeps_the_rest_of_its_mode(self):
         cases = [  # umask, mode of an existing file or None, mode after the run

@@ -91,28 +91,6 @@ class LockFiles(Hostile):
         self.assertEqual(stat.S_IMODE(os.stat(lock).st_mode), 0o644)
         self.assertFalse(os.path.exists(os.path.join(mine, "weekrun.DAT")))
 
-    def held_run(self, point, name, parameters):
-        """Starts a run held at `point` (preloads/hold_at.c) until
-        let_go(); gives it once it is there."""
-        library = self.preload("hold_at")
-        reached, self.until = self.path("reached"), self.path("go")
-        run = self.start(self.program, parameters, MONDAY, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE,
-                         env={"LD_PRELOAD": f"{library} {LIBFAKETIME}", "HOLD_AT": point,
-                              "HOLD_NAME": name, "HOLD_REACHED": reached,
-                              "HOLD_UNTIL": self.until})
-        self.addCleanup(lambda: (self.let_go(), run.communicate(timeout=30)))
-        deadline = time.monotonic() + 10
-        while not os.path.exists(reached):
-            self.assertLess(time.monotonic(), deadline, "the run never reached " + point)
-            self.assertIsNone(run.poll(), "the run ended before " + point)
-            time.sleep(0.01)
-        return run
-
-    def let_go(self):
-        with open(self.until, "wb"):
-            pass
-
     def first_held_then_second(self, point, second_program):
         """A run (A) held at its first `point` on a temporary name, and one
         (B) started through `second_program` meanwhile, past a second, as

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/path_parts.h"
+
 namespace weekrun {
 namespace {
 
@@ -86,6 +88,43 @@ TEST(SpareTemporaryNames, AreKnownByTheFilesNameAndSixteenHexDigits) {
   for (const auto& c : cases) {
     EXPECT_EQ(is_spare_temporary_name(c.file, c.name, c.traits), c.spare)
         << c.file << " " << c.name;
+  }
+}
+
+// Two jobs whose names share their start past the limit keep apart: each
+// cut name carries a digest of the whole, and neither's spares are the
+// other's.
+TEST(SiblingNames, TwoLongNamesThatShareTheirStartNeverShareASibling) {
+  const SystemTraits traits;  // 255 characters a name
+  const std::string start = "/tmp/" + std::string(246, 'j');
+  const std::string a = start + "xxA.DAT", b = start + "xxB.DAT";
+  const std::string lock_a = lock_name_for(a, traits), lock_b = lock_name_for(b, traits);
+  const std::string temporary_a = temporary_name_for(a, traits);
+  const std::string temporary_b = temporary_name_for(b, traits);
+  const std::string spare_a = spare_temporary_name_for(a, traits, 0x1234);
+  const std::string spare_b = spare_temporary_name_for(b, traits, 0x1234);
+  EXPECT_NE(lock_a, lock_b);
+  EXPECT_NE(temporary_a, temporary_b);
+  EXPECT_NE(spare_a, spare_b);
+  for (const std::string* name : {&lock_a, &temporary_a, &spare_a, &spare_b}) {
+    EXPECT_EQ(file_name_of(*name, "/").size(), 255u) << *name;
+  }
+  EXPECT_TRUE(is_spare_temporary_name(a, file_name_of(spare_a, "/"), traits));
+  EXPECT_FALSE(is_spare_temporary_name(a, file_name_of(spare_b, "/"), traits));
+  EXPECT_FALSE(is_spare_temporary_name(b, file_name_of(spare_a, "/"), traits));
+  // A name that fits keeps its plain siblings.
+  EXPECT_EQ(lock_name_for("/tmp/job.DAT", traits), "/tmp/job.DAT.lock");
+}
+
+// DOS's 8.3 names have no spares: no name is one, and none can throw.
+TEST(SpareTemporaryNames, OnEightThreeNamesNoNameIsOne) {
+  SystemTraits dos;
+  dos.separators = "\\/";
+  dos.names_ignore_case = true;
+  dos.name_limit = 12;
+  dos.short_names = true;
+  for (const char* name : {"WEEKRUN.$$$", "", "WEEKRUN.DAT", "0123456789abcdef", "X"}) {
+    EXPECT_FALSE(is_spare_temporary_name("C:\\UTIL\\WEEKRUN.DAT", name, dos)) << name;
   }
 }
 
