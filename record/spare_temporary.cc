@@ -8,6 +8,10 @@ namespace {
 
 // Names with a random part tried before giving up: a clash is chance.
 constexpr int kSpareNames = 8;
+// The most of the names of this record's spares a run looks at: a run
+// leaves at most one when it is killed, and names others planted must not
+// make every run look at each.
+constexpr int kSparesLookedAt = 16;
 
 // Earlier runs' spare files of this record, left by a kill or a power cut,
 // go before another is made, so that at most one stands there: only its own
@@ -17,8 +21,10 @@ void remove_spare_temporaries(Platform& platform, const std::string& path) {
   const std::string directory = directory_of(path, traits.separators);
   std::vector<std::string> names;
   if (!platform.list_directory(directory, &names).is_ok()) return;  // what cannot be listed stays
+  int looked_at = 0;
   for (const std::string& name : names) {
     if (!is_spare_temporary_name(path, name, traits)) continue;
+    if (++looked_at > kSparesLookedAt) break;
     const std::string spare = join_path(directory, name, traits.separators);
     FileInfo info;
     if (platform.inspect(spare, &info).is_ok() && info.kind == FileInfo::Kind::regular &&

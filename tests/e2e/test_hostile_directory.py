@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
+from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main, record
 from hostile import AS_ROOT, DEVICES, MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, state
 from program_texts import HALTED
 
@@ -183,6 +183,29 @@ class PlantedTemporaryFiles(Hostile):
         self.assertEqual(sorted(n for n in os.listdir(self.dir) if ".tmp" in n),
                          ["weekrun.DAT.tmp", "weekrun.DAT.tmp.00000000000000bb"])
         self.assertEqual(self.read("weekrun.DAT.tmp.00000000000000bb"), b"theirs\n")
+
+    def test_many_lookalike_spares_cost_a_run_no_look_each(self):
+        """Others' files named as this record's spares, 2,000 of them, with
+        the fixed temporary held: a run reads the directory and looks at no
+        more than a few of them, whatever their number."""
+        os.mkdir(self.temporary)
+        os.chown(self.temporary, OTHER_USER, OTHER_USER)
+        for n in range(2000):
+            name = self.path(f"weekrun.DAT.tmp.{n:016x}")
+            with open(name, "wb"):
+                pass
+            os.chown(name, OTHER_USER, OTHER_USER)
+        self.write("weekrun.DAT", TODAY)
+        count = self.path("looks")
+        out, status = self.run_at(
+            self.program, ["all", "1", "/none", *self.command()], "1991-06-03 10:20:00",
+            env={"LD_PRELOAD": f"{self.preload('count_looks')} {LIBFAKETIME}",
+                 "COUNT_LOOKS": count})
+        self.assertEqual((status, self.launches()), (1, 0), out)
+        self.assertEqual(self.read("weekrun.DAT"), record("mon", "03", "jun", "10", "20", "1991"))
+        with open(count) as f:
+            self.assertLess(int(f.read()), 100)
+        self.assertEqual(sum(1 for n in os.listdir(self.dir) if ".tmp." in n), 2000)
 
     def test_two_long_names_that_share_their_start_keep_their_own_spares(self):
         """Two jobs whose names share their first 234 characters, so that
