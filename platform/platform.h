@@ -66,7 +66,8 @@ struct FileInfo {
   bool openable_by_others = false;           // for more than a look: a lock they could hold
   bool sticky = false;                       // a directory whose entries only their owners may move
   FileId id;
-  std::string link_target;  // a link's content, as written
+  std::optional<std::uint64_t> names;  // its hard links, where the system counts them
+  std::string link_target;             // a link's content, as written
 };
 
 // What may_access asks of a name: whether the call that does it would work.

@@ -14,6 +14,8 @@ bool is_private(const FileInfo& info) { return !info.openable_by_others; }
 
 constexpr char kForeign[] = "a file that belongs to another user";
 constexpr char kNotMadePrivate[] = "others can open it, and it cannot be made private: ";
+constexpr char kOtherNames[] =
+    "a file with more than one name (a hard link), which may be another file: remove it";
 constexpr char kWhatToDo[] = " (remove it, or let its owner make it private)";
 
 std::string what_of(const DataFile& data_file) { return "lock the data file " + data_file.path; }
@@ -53,6 +55,9 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   status = platform_.open_lock(name, &lock);
   if (!status.is_ok()) return failed(status.reason());
   if (!is_trusted_owner(traits, lock->info().owner)) return failed(kForeign);
+  // Another name of the file may be any file of root's that someone linked
+  // here: making it private would change that file, and it is no lock.
+  if (lock->info().names.value_or(1) > 1) return failed(kOtherNames);
   // Made private where it stands, never replaced: every run holds the one
   // file at this name. Whoever opened it before can only hold this run up
   // for the wait below, and then the run fails, having written nothing.

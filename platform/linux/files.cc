@@ -38,6 +38,7 @@ FileInfo info_of(const struct stat& st) {
   info.openable_by_others = !link && (st.st_mode & 077) != 0;
   info.sticky = (st.st_mode & S_ISVTX) != 0;
   info.id = id_of(st);
+  info.names = st.st_nlink;
   if (S_ISREG(st.st_mode)) info.kind = FileInfo::Kind::regular;
   return info;
 }

@@ -90,7 +90,7 @@ class WindowsLockFile final : public LockFile {
   WindowsLockFile(UniqueHandle file, const RunningAccount& account)
       : file_(std::move(file)), account_(account) {
     info_.kind = FileInfo::Kind::regular;
-    info_.id = id_of(file_.get());
+    read_identity(file_.get(), &info_);
     read_rights(file_.get(), false, account, &info_);
   }
   Status try_lock() override {
@@ -170,12 +170,19 @@ bool is_missing(DWORD error) {
 // development headers declare it.
 
 FileId id_of(HANDLE file) {
+  FileInfo info;
+  read_identity(file, &info);
+  return info.id;
+}
+
+void read_identity(HANDLE file, FileInfo* info) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(file, &information)) return {};
-  return {
+  if (!GetFileInformationByHandle(file, &information)) return;
+  info->id = {
       information.dwVolumeSerialNumber,
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
       true};
+  info->names = information.nNumberOfLinks;
 }
 
 // Owners as the trust rule numbers them: 0 for the system's own accounts,
@@ -252,7 +259,7 @@ Status look_at(const std::wstring& path, FileInfo* info, const RunningAccount& a
     return Status::ok();
   }
   info->kind = FileInfo::Kind::regular;
-  info->id = id_of(file.get());
+  read_identity(file.get(), info);
   return Status::ok();
 }
 

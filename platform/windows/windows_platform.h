@@ -40,6 +40,8 @@ bool is_missing(DWORD error);
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 FileId id_of(HANDLE file);
+// Its id and the number of its names (hard links), into `info`.
+void read_identity(HANDLE file, FileInfo* info);
 
 // Owners as the trust rule numbers them: 0 for the system's own accounts,
 // as root is elsewhere.

@@ -210,6 +210,30 @@ class LockFiles(Hostile):
                 self.assert_untouched_but(before)
                 os.unlink(self.lock)
 
+    def test_a_hard_link_another_account_made_to_roots_file_is_refused_and_left_alone(self):
+        """In a sticky directory another account links a file of root's that
+        it may read and write as the lock: neither the check nor the boot
+        changes that file, and nothing runs."""
+        os.chmod(self.dir, 0o1777)
+        victim = self.path("roots-file")
+        self.write("roots-file", b"root's own\n")
+        os.chmod(victim, 0o666)
+        linked = subprocess.run(as_other_user("ln", victim, self.lock), capture_output=True,
+                                timeout=10, check=False)
+        self.assertEqual(linked.returncode, 0, linked.stderr)
+        before = state(self.dir)
+        reason = (b"Cannot lock the data file " + self.data.encode() + b": " + self.lock.encode() +
+                  b": a file with more than one name (a hard link), which may be another file: "
+                  b"remove it.  Program WEEKRUN halted.")
+        checked, status = self.run_now(["--check", "all", "0", "/none", *self.command()])
+        self.assertEqual(status, 255, checked)
+        self.assertIn(b"would fail: " + reason, checked)
+        out, status = self.run_now()
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    " + reason + b" \n\n"), out)
+        self.assertEqual(state(self.dir), before)
+        self.assertEqual(stat.S_IMODE(os.stat(victim).st_mode), 0o666)
+
     def test_the_wait_ends_whatever_signals_are_blocked(self):
         holder = os.open(self.lock, os.O_RDONLY | os.O_CREAT, 0o600)
         try:

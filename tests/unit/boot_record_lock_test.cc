@@ -53,6 +53,28 @@ TEST(BootRecordLock, ALockThatCannotBeHadSaysWhyAndADeviceOrALinkAtItsNameIsNeve
   }
 }
 
+// A lock that is a hard link may be any file of root's that another account
+// linked here: it is refused, and neither made private nor taken.
+TEST(BootRecordLock, ALockWithMoreThanOneNameIsRefusedAndLeftAsItIs) {
+  for (const std::uint32_t mode : {0666u, 0600u, 0644u}) {
+    FakePlatform platform;
+    platform.files[kLockFile] = "";
+    platform.permissions[kLockFile] = mode;
+    platform.hard_links[kLockFile] = 2;
+    BootRecordLock lock(platform);
+    const Verdict acquired = lock.acquire({kDataFile, kDataFile});
+    EXPECT_EQ(acquired.line(),
+              "Cannot lock the data file /opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: a file "
+              "with more than one name (a hard link), which may be another file: remove it.  "
+              "Program WEEKRUN halted.")
+        << std::oct << mode;
+    EXPECT_EQ(acquired.exit_status(), kExitFailed);
+    EXPECT_EQ(platform.permissions[kLockFile], mode) << std::oct << mode;
+    EXPECT_TRUE(platform.made_private.empty()) << std::oct << mode;
+    EXPECT_EQ(platform.locks_held, 0) << std::oct << mode;
+  }
+}
+
 constexpr char kLock[] = "/opt/boot/WEEKRUN.DAT.lock";
 
 // Made private where it stands, through the open lock: never replaced, so

@@ -153,6 +153,8 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> unresolvable;
   // Looks at an unlookable name that still work first, as in a race.
   std::map<std::string, int> looks_left;
+  // Files with more names than their own (hard links elsewhere).
+  std::map<std::string, std::uint64_t> hard_links;
 
   Status inspect(const std::string& path, FileInfo* seen) override {
     *seen = FileInfo{};
@@ -183,6 +185,7 @@ class FakePlatform : public Platform {
       info.openable_by_others = (*info.permissions & 077) != 0;
       info.attributes = attributes.count(path) ? attributes[path] : 0;
       info.id = id_of(path);
+      info.names = hard_links.count(path) ? hard_links[path] : 1;
     } else if (is_implied_directory(path)) {
       info.kind = FileInfo::Kind::directory;
     }
