@@ -20,6 +20,16 @@ bool ignore(int signal, struct sigaction* before) {
   return sigemptyset(&action.sa_mask) == 0 && sigaction(signal, &action, before) == 0;
 }
 
+// A set-user-ID or set-group-ID copy hands the command only the ids its
+// caller had: a shell that keeps its saved ids (busybox ash, sh -p) would
+// otherwise run the caller's line with the owner's rights.
+int drop_ids_not_inherited() {
+  const gid_t group = getgid();
+  const uid_t user = getuid();
+  if (setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
@@ -59,7 +69,7 @@ Status LinuxPlatform::start_command(const std::string& command_line, const GiveB
   char option[] = "-c";
   std::string line = command_line;
   char* const argv[] = {shell_name, option, &line[0], nullptr};
-  int error = 0;
+  int error = drop_ids_not_inherited();
   std::size_t restored = 0;
   while (restored < std::size(kOwnSignals) && error == 0) {
     if (sigaction(kOwnSignals[restored], &inherited_[restored], nullptr) == 0) {

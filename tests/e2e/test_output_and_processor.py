@@ -9,7 +9,7 @@ import sys
 import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
-from hostile import MONDAY, TODAY, Hostile
+from hostile import MONDAY, OTHER_USER, TODAY, Hostile
 from program_texts import HALTED
 
 
@@ -89,6 +89,35 @@ class StandardOutput(Hostile):
                  "user-mode emulation turns the start of a process into a fork, after which a "
                  "failed start can only show as the command's status 127")
 class Processor(Hostile):
+    def test_a_set_user_id_copy_starts_the_command_with_the_callers_ids_alone(self):
+        """A shell that keeps the ids it inherits (a stand-in at /bin/sh in
+        a mount namespace of the test's own) gets only the caller's: real,
+        effective and saved."""
+        if subprocess.run(["unshare", "-m", "true"], check=False).returncode != 0:
+            self.skipTest("no mount namespace can be made here")
+        job = self.path("job")
+        os.mkdir(job)
+        program = self.copy(directory=job)
+        os.chown(job, OTHER_USER, OTHER_USER)
+        os.chmod(job, 0o755)
+        os.chown(program, OTHER_USER, OTHER_USER)
+        os.chmod(program, 0o6755)
+        os.chmod(self.dir, 0o755)
+        shell = self.path("keeps-its-ids")
+        with open(shell, "w") as f:
+            f.write("#!/usr/bin/python3\nimport os\n"
+                    "print(*os.getresuid(), *os.getresgid(), flush=True)\n")
+        os.chmod(shell, 0o755)
+        third = OTHER_USER + 2
+        script = ('mount --bind "$1" /bin/sh && exec setpriv --reuid="$2" --regid="$2" '
+                  '--clear-groups "$3" all 0 /none ids')
+        run = subprocess.run(["unshare", "-m", "--propagation", "private", "/bin/bash", "-c",
+                              script, "-", shell, str(third), program],
+                             capture_output=True, timeout=20, check=False)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertTrue(run.stdout.endswith(f"{third} {third} {third} {third} {third} {third}\n"
+                                            .encode()), run.stdout)
+
     def test_a_command_line_past_the_systems_limit_gives_the_day_back(self):
         self.write("weekrun.DAT", FRIDAY)
         words = ["x" * 100000, "y" * 100000]  # each fits one argument; joined they do not
