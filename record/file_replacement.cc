@@ -38,6 +38,14 @@ Replacement replace_file(Platform& platform, const std::string& path, std::strin
     return {Status::not_regular()};
   }
 
+  // Where a temporary could be made but never renamed or removed (an
+  // append-only directory), every run would leave one: asked first. Where
+  // it cannot be made either, that is the failure, as it always was.
+  if (Status allowed = platform.may_access(path, Access::rename_onto);
+      !allowed.is_ok() &&
+      platform.may_access(temporary_name_for(path, traits), Access::create).is_ok()) {
+    return {allowed};
+  }
   std::string temporary;
   std::unique_ptr<WritableFile> file;
   if (Status created = create_temporary(platform, path, mode, &file, &temporary);

@@ -121,9 +121,8 @@ class Check(Hostile):
                                 booted)
                 self.assertIn("Operation not permitted", reason)
                 self.assertTrue(out.endswith(" would fail: " + reason + "\n"), out)
-                for leftover in os.listdir(self.dir):
-                    if ".tmp" in leftover:
-                        os.unlink(self.path(leftover))
+                # Known before any file is made: a boot leaves nothing behind.
+                self.assertEqual([n for n in os.listdir(self.dir) if ".tmp" in n], [])
 
     def test_a_full_file_system_is_a_failure_now(self):
         """The job's name is a link on a small tmpfs with no block left."""
