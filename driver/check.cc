@@ -20,7 +20,8 @@
 namespace weekrun {
 namespace {
 
-// A record's fields are anybody's bytes: none may steer the terminal.
+// A record's fields, a line's command and the names in a reason are
+// anybody's bytes: none may steer the terminal.
 std::string visible(const std::string& text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
@@ -87,7 +88,7 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
     return "Prints the version " + on_which_days(line.day) + " and runs nothing.\n";
   }
   std::string meaning = command_line.empty() ? std::string("Is a condition (no command is given)")
-                                             : "Runs \"" + command_line + "\"";
+                                             : "Runs \"" + visible(command_line) + "\"";
   if (line.count == BootCount::once_a_week) {
     const std::string_view day = weekday_name(line.day);
     meaning += " once a week, at the first boot on or after " +
@@ -245,7 +246,7 @@ int predict_next_boot(Platform& platform, BootSession& session, const JobLine& l
   Verdict then = session.save(snapshot_of(*next));
   if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
   if (!then.goes_on()) {
-    platform.print("That boot would fail: " + std::string(then.line()) + "\n");
+    platform.print("That boot would fail: " + visible(std::string(then.line())) + "\n");
     return kExitFailed;
   }
   return kExitWorks;
@@ -281,7 +282,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
   const Decision decided = decide_run(line, snapshot, session.record());
   if (reaching.goes_on() && saves_the_boot(line, decided)) reaching = session.save(snapshot);
   if (!reaching.goes_on()) {
-    platform.print(boot_now + " would fail: " + std::string(reaching.line()) + "\n");
+    platform.print(boot_now + " would fail: " + visible(std::string(reaching.line())) + "\n");
     return kExitFailed;
   }
   std::string program_said;

@@ -87,6 +87,30 @@ class Check(Hostile):
                       "it must not run.\nThe next boot that would run it: the first at or after "
                       "sun mar 28 2027 03:00 CEST, in 30 min.\n", out)
 
+    def test_every_byte_it_shows_is_made_visible_and_the_boot_keeps_its_own(self):
+        """A job's name and command of control bytes, and a lock of another
+        account so that a reason names the path: the check prints no byte
+        raw but its own line ends; the boot's texts stay as they are."""
+        name = b"j\x1b[31m\nFAKE\x07\xff\xfe"
+        job = os.path.join(os.fsencode(self.dir), name)
+        os.symlink(os.fsencode(self.program), job)
+        with open(job + b".DAT.lock", "wb"):
+            pass
+        os.chown(job + b".DAT.lock", OTHER_USER, OTHER_USER)
+        command = b"echo \x1b[2J\x1b]0;owned\x07"
+        checked, status = self.run_at(job, [b"--check", b"all", b"0", b"/none", command], MONDAY)
+        self.assertEqual(status, 255, checked)
+        shown = name.replace(b"\x1b", b"\\x1b").replace(b"\n", b"\\x0a").replace(
+            b"\x07", b"\\x07").replace(b"\xff", b"\\xff").replace(b"\xfe", b"\\xfe")
+        self.assertIn(b'Runs "echo \\x1b[2J\\x1b]0;owned\\x07" every day', checked)
+        self.assertIn(shown + b".DAT.lock: a file that belongs to another user.", checked)
+        self.assertEqual([b for b in checked if (b < 0x20 and b != 0x0a) or b >= 0x7f], [],
+                         checked)
+        self.assertEqual(checked.count(b"\n"), 2, checked)  # the meaning, the boot
+        booted, status = self.run_at(job, [b"all", b"0", b"/none", command], MONDAY)
+        self.assertEqual(status, 255, booted)
+        self.assertIn(b": " + job + b".DAT.lock: a file that belongs to another user.", booted)
+
     def test_a_record_that_is_no_date_is_named_so(self):
         self.write("weekrun.DAT", b"garbage\x1b[31m\nzz\n")
         out, status = self.check(["all", "1", "/none", "true"])
