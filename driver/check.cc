@@ -12,6 +12,7 @@
 #include "conditions/year_check.h"
 #include "driver/banner.h"
 #include "driver/clock_reading.h"
+#include "launch/command_launcher.h"
 #include "platform/dry_run_platform.h"
 #include "record/boot_record.h"
 #include "record/boot_session.h"
@@ -233,8 +234,9 @@ std::string record_seen(Platform& platform, const Verdict& reaching, const BootS
 
 // Where a boot now would not run the line: when the next one would, and
 // whether that one's save and program would work.
+// `failing`: why that boot would fail in its launch, a line of its own.
 int predict_next_boot(Platform& platform, BootSession& session, const JobLine& line,
-                      const LocalTime& now, const std::optional<std::string>& missing) {
+                      const LocalTime& now, const std::optional<std::string>& failing) {
   const BootRecord& last_run = session.record();
   const std::optional<LocalTime> next =
       first_existing_run(platform, line, next_run(line, now, last_run), last_run);
@@ -244,12 +246,21 @@ int predict_next_boot(Platform& platform, BootSession& session, const JobLine& l
                  ", " + from_now(now, here, *next, there) + ".\n");
   // That boot saves its run on what this one would have left.
   Verdict then = session.save(snapshot_of(*next));
-  if (then.goes_on() && missing) then = Verdict::failed(*missing + ".");
+  if (then.goes_on() && failing) then = Verdict::failed(*failing);
   if (!then.goes_on()) {
     platform.print("That boot would fail: " + visible(std::string(then.line())) + "\n");
     return kExitFailed;
   }
   return kExitWorks;
+}
+
+// Why a boot could not start the command processor for the line, asked
+// without starting it; none where it could.
+std::optional<std::string> unstartable(Platform& platform, const std::string& command_line) {
+  std::string processor;
+  const Status can = platform.may_start(command_line, &processor);
+  if (can.is_ok()) return std::nullopt;
+  return std::string(start_failure(processor, can).line());
 }
 
 }  // namespace
@@ -286,6 +297,7 @@ int check_line(Platform& platform, const Invocation& invocation) {
     return kExitFailed;
   }
   std::string program_said;
+  const std::optional<std::string> not_started = unstartable(platform, parameters.command_line);
   const std::optional<std::string> missing =
       missing_program(platform, parameters.command_line, &program_said);
   platform.print(program_said);
@@ -293,6 +305,10 @@ int check_line(Platform& platform, const Invocation& invocation) {
   const bool condition_only = parameters.command_line.empty();
   switch (decided.rule) {
     case Decision::Rule::run:
+      if (not_started) {
+        platform.print(boot_now + " would fail: " + visible(*not_started) + "\n");
+        return kExitFailed;
+      }
       if (missing) {
         platform.print(boot_now + " would fail: " + *missing + ".\n");
         return kExitFailed;
@@ -308,7 +324,10 @@ int check_line(Platform& platform, const Invocation& invocation) {
   }
   platform.print(boot_now + (condition_only ? " would end with 1: " : " would not run it: ") +
                  why_not(decided, session.record()) + ".\n");
-  return predict_next_boot(platform, session, line, now, missing);
+  return predict_next_boot(platform, session, line, now,
+                           not_started ? not_started
+                           : missing   ? std::optional<std::string>(*missing + ".")
+                                       : std::nullopt);
 }
 
 bool answers_inquiry(Platform& platform, const Invocation& invocation, int* status) {

@@ -22,10 +22,14 @@ Verdict launch_command(Platform& platform, const std::string& command_line, cons
   std::string processor;
   const Status started = platform.start_command(command_line, give_back, &processor, command);
   if (started.is_ok()) return Verdict::go_on();
-  if (started.code() == Status::Code::too_long) {
+  return start_failure(processor, started);
+}
+
+Verdict start_failure(std::string_view processor, const Status& why) {
+  if (why.code() == Status::Code::too_long) {
     return halted(starting(processor), "the command line is too long");
   }
-  return halted(starting(processor), started);
+  return halted(starting(processor), why);
 }
 
 }  // namespace weekrun

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/verdict.h"
 #include "platform/platform.h"
@@ -14,5 +15,9 @@ namespace weekrun {
 // start puts back then, before it prints the failure's line.
 Verdict launch_command(Platform& platform, const std::string& command_line, const PutBack& put_back,
                        std::unique_ptr<RunningCommand>* command);
+
+// What a boot says where the processor cannot be started, and why: the one
+// text for a start that failed and for --check, which asks beforehand.
+Verdict start_failure(std::string_view processor, const Status& why);
 
 }  // namespace weekrun

@@ -53,6 +53,9 @@ class DryRunPlatform final : public Platform {
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override;
   void pause(std::chrono::milliseconds) override {}
   Status random_number(std::uint64_t* number) override { return system_.random_number(number); }
+  Status may_start(const std::string& command_line, std::string* processor) override {
+    return system_.may_start(command_line, processor);
+  }
   Status start_command(const std::string& command_line, const GiveBack& give_back,
                        std::string* processor, std::unique_ptr<RunningCommand>* command) override;
 

@@ -228,6 +228,14 @@ class Platform : public Console {
   // failed where the system has none to give.
   [[nodiscard]] virtual Status random_number(std::uint64_t* number) = 0;
 
+  // Whether start_command would get the command line to the processor now,
+  // asked without starting anything: ok, or the reason the start would meet
+  // (the processor missing, or not executable for this account; a line past
+  // the system's limits), with the processor's name in `processor`. ok
+  // where the system cannot tell beforehand.
+  [[nodiscard]] virtual Status may_start(const std::string& command_line,
+                                         std::string* processor) = 0;
+
   // Starts one command line through the command processor, whose name is
   // given back in `processor` whether it started or not. A failure comes
   // back with nothing changed. Where the program becomes the command

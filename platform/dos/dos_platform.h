@@ -70,6 +70,8 @@ class DosPlatform final : public Platform {
   // COMMAND.COM along PATH. The EXEC is left to the resident part, which
   // keeps the rest of the program's memory from the command, and so never
   // comes back.
+  // DOS has no --check to ask it.
+  Status may_start(const std::string&, std::string*) override { return Status::ok(); }
   Status start_command(const std::string& command_line, const GiveBack& give_back,
                        std::string* processor, std::unique_ptr<RunningCommand>*) override;
 

@@ -83,6 +83,7 @@ class LinuxPlatform final : public Platform {
   // the terminal and the signal state the script gave this program, and its
   // end is this process's end. A start that fails comes back with this
   // program's own signal state again; the caller gives the day back itself.
+  Status may_start(const std::string& command_line, std::string* processor) override;
   Status start_command(const std::string& command_line, const GiveBack&, std::string* processor,
                        std::unique_ptr<RunningCommand>*) override;
 

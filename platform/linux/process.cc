@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/system_platform.h"
@@ -59,6 +60,28 @@ void LinuxPlatform::flush() {
     // Nothing to do: there is nowhere else to say it.
   }
   output_.clear();
+}
+
+// Each argument of an exec may hold at most this many bytes, its null
+// included (the kernel's MAX_ARG_STRLEN).
+constexpr std::size_t kLongestArgument = 32 * 4096;
+
+Status LinuxPlatform::may_start(const std::string& command_line, std::string* processor) {
+  *processor = kShell;
+  if (signal_state_error_ != 0) return failure(signal_state_error_);
+  // As the ids the shell is started with: the caller's real ones.
+  if (access(kShell, X_OK) != 0) return failure(errno);
+  if (command_line.size() + 1 > kLongestArgument) return failure(E2BIG);
+  // The arguments and the environment together, each with its pointer.
+  std::size_t total = 0;
+  for (const char* argument : {"sh", "-c"}) total += std::strlen(argument) + 1 + sizeof(char*);
+  total += command_line.size() + 1 + sizeof(char*);
+  for (char** variable = environ; variable && *variable; ++variable) {
+    total += std::strlen(*variable) + 1 + sizeof(char*);
+  }
+  const long most = sysconf(_SC_ARG_MAX);
+  if (most > 0 && total > static_cast<std::size_t>(most)) return failure(E2BIG);
+  return Status::ok();
 }
 
 Status LinuxPlatform::start_command(const std::string& command_line, const GiveBack&,

@@ -66,6 +66,21 @@ void WindowsPlatform::flush() {
   }
 }
 
+// cmd.exe and its search of the line are not judged beforehand: only the
+// length that no start can pass.
+Status WindowsPlatform::may_start(const std::string& command_line, std::string* processor) {
+  const std::wstring arguments = L" /s /c \"" + widen(command_line) + L"\"";
+  wchar_t comspec[MAX_PATH * 4];
+  const DWORD length = GetEnvironmentVariableW(L"COMSPEC", comspec, MAX_PATH * 4);
+  const bool named = length > 0 && length < MAX_PATH * 4;
+  *processor = named ? narrow(comspec) : "cmd.exe";
+  // A start past the length tries COMSPEC and then cmd.exe, whose name it
+  // gives back.
+  if ((named ? length + 2 : 7) + arguments.size() < 32767) return Status::ok();
+  *processor = "cmd.exe";
+  return failure(ERROR_FILENAME_EXCED_RANGE);
+}
+
 Status WindowsPlatform::start_command(const std::string& command_line, const GiveBack&,
                                       std::string* processor,
                                       std::unique_ptr<RunningCommand>* command) {

@@ -130,6 +130,7 @@ class WindowsPlatform final : public Platform {
   // and the command line in one outer pair of quotes: cmd.exe takes those
   // away and runs the rest exactly as typed.
   // A failed start comes back: the caller gives the day back itself.
+  Status may_start(const std::string& command_line, std::string* processor) override;
   Status start_command(const std::string& command_line, const GiveBack&, std::string* processor,
                        std::unique_ptr<RunningCommand>* command) override;
 

@@ -333,6 +333,11 @@ class CheckForetellsTheBoot(Hostile):
                                                       lock_others_can_open))
         self.assertIn(b"booted earlier today", self.foretold("today's record", todays_record))
         self.assertIn(b"would run it.", self.foretold("nothing yet", lambda t: None))
+        # One argument past the kernel's 128 KiB: the shell's line.
+        self.assertIn(b"would fail: Cannot start the command processor /bin/sh: Argument list "
+                      b"too long.", self.foretold(
+                          "a line past the system's limit for one argument", lambda t: None,
+                          line=("all", "0", "/none", "echo", *map(str, range(1, 30001)))))
         weekly = ("mon", "w", "/none")
         self.assertIn(b"it ran this week already", self.foretold(
             "once a week, run today", todays_record, line=weekly))

@@ -581,6 +581,32 @@ TEST(CheckLine, SaysWhichProgramABootWouldStartAndFailsWhereNoneIsThere) {
       << later.output;
 }
 
+// A processor a boot could not start is that boot's failure, word for word,
+// now or at the next boot that would run the line; it comes before the
+// program's search, which the shell never reaches.
+TEST(CheckLine, AProcessorThatCouldNotStartIsTheBootsFailure) {
+  const std::string failure =
+      "Cannot start the command processor /bin/sh: Permission denied.  Program WEEKRUN halted.";
+  const struct {
+    std::vector<std::string> line;
+    const char* said;
+  } cases[] = {
+      {{"all", "0", "/none", "missing-job"}, "A boot now (mon jun 03 1991 08:15) would fail: "},
+      {{"all", "0", "/none"}, "A boot now (mon jun 03 1991 08:15) would fail: "},
+      {{"tue", "0", "/none", "x"}, "That boot would fail: "},
+  };
+  for (const auto& c : cases) {
+    Checked checked;
+    checked.platform.missing_programs = {"missing-job"};
+    checked.platform.start_failure = "Permission denied";
+    check(checked, c.line, 8, 15, kFriday);
+    EXPECT_EQ(checked.status, 255) << checked.output;
+    EXPECT_NE(checked.output.find(c.said + failure + "\n"), std::string::npos) << checked.output;
+    EXPECT_EQ(checked.output.find("is not there"), std::string::npos) << checked.output;
+    EXPECT_TRUE(checked.platform.commands.empty());
+  }
+}
+
 // Clocks go from 02:00 to 03:00: no boot comes at 02:30, the first at 03:00.
 TEST(CheckLine, TheNextRunIsAMinuteTheClockHas) {
   Checked checked;

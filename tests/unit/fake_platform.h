@@ -394,6 +394,13 @@ class FakePlatform : public Platform {
     return path + "#" + std::to_string(found == generations.end() ? 0 : found->second);
   }
 
+  Status may_start(const std::string& command_line, std::string* processor) override {
+    *processor = "/bin/sh";
+    if (!start_failure.empty()) return Status::failed(start_failure);
+    if (command_line.size() > kMostCommandLine) return Status::failed("Argument list too long");
+    return Status::ok();
+  }
+
   std::optional<GiveBack> give_back;  // as the last start got it
   Status start_command(const std::string& command_line, const GiveBack& if_not_started,
                        std::string* processor, std::unique_ptr<RunningCommand>* command) override {

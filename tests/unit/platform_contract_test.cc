@@ -690,6 +690,23 @@ TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
   EXPECT_FALSE(ended.processor.empty());
 }
 
+// A check asks whether a start would work: the answer is what starting meets.
+TEST_P(PlatformContract, AskingToStartAgreesWithStarting) {
+  for (const std::string& line :
+       {std::string("exit 0"), "exit 0 " + std::string(200 * 1024, 'x')}) {
+    std::string asked_processor;
+    const Status asked = platform().may_start(line, &asked_processor);
+    EXPECT_FALSE(asked_processor.empty()) << line.size();
+    if (!world().takes_locks_and_starts() || !world().can_fail_to_start()) continue;
+    const Ended ended = start_and_wait(world(), line);
+    EXPECT_EQ(asked.is_ok(), ended.started.is_ok()) << line.size() << ": " << asked.reason();
+    if (!asked.is_ok()) {
+      EXPECT_EQ(asked.reason(), ended.started.reason());
+      EXPECT_EQ(asked_processor, ended.processor);
+    }
+  }
+}
+
 TEST_P(PlatformContract, TheOwnPathNamesTheProgram) {
   const std::string own = own_path_of(platform().program_facts(world().self()));
   FileInfo info;
