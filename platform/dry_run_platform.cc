@@ -37,7 +37,17 @@ class DryRunPlatform::DryLock final : public LockFile {
  public:
   DryLock(DryRunPlatform& dry, std::string path, const FileInfo& info)
       : dry_(dry), path_(std::move(path)), info_(info) {}
-  Status try_lock() override { return Status::ok(); }
+  // Busy where another process holds it now; a boot would wait its time
+  // and fail. Asked once: the check waits for nothing.
+  Status try_lock() override {
+    if (!asked_) {
+      LockHolder holder;
+      held_ = info_.id.known && dry_.locks_ == Locks::judged &&
+              dry_.system_.lock_holder(info_.id, &holder).is_ok();
+      asked_ = true;
+    }
+    return held_ ? Status::busy() : Status::ok();
+  }
   Status make_private() override {
     if (dry_.locks_ == Locks::judged) {
       if (Status s = dry_.system_.may_access(path_, Access::change_permissions); !s.is_ok()) {
@@ -59,6 +69,8 @@ class DryRunPlatform::DryLock final : public LockFile {
   DryRunPlatform& dry_;
   std::string path_;
   FileInfo info_;
+  bool asked_ = false;
+  bool held_ = false;
 };
 
 std::string DryRunPlatform::key(const std::string& path) const {

@@ -14,7 +14,9 @@ namespace weekrun {
 // removal, mode change and lock is judged as the system would meet it (its
 // may_access) and, where it would work, kept in memory, so that later steps
 // see it. Nothing on disk changes and no lock is taken: a lock that another
-// run holds now only makes a boot wait, so it counts as had. Starts nothing.
+// process holds now, by the system's table of held locks, is busy as a
+// boot would find it, and any other counts as had. Waits for nothing and
+// starts nothing.
 class DryRunPlatform final : public Platform {
  public:
   // Where locks are `granted`, opening or making one is not judged either:
@@ -51,6 +53,9 @@ class DryRunPlatform final : public Platform {
     return system_.may_access(path, access);
   }
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override;
+  Status lock_holder(const FileId& file, LockHolder* holder) override {
+    return system_.lock_holder(file, holder);
+  }
   void pause(std::chrono::milliseconds) override {}
   Status random_number(std::uint64_t* number) override { return system_.random_number(number); }
   Status may_start(const std::string& command_line, std::string* processor) override {

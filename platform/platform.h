@@ -79,6 +79,12 @@ enum class Access {
   change_permissions,  // set the file's mode or access list (LockFile::make_private)
 };
 
+// A process that holds a lock, as the system's table of locks names it.
+struct LockHolder {
+  std::uint64_t process = 0;
+  std::string program;  // its name, where the system gives one
+};
+
 // The facts of the running program, as the system gives them.
 struct ProgramFacts {
   std::string typed;     // element 0 made absolute as the system would start it; empty if none
@@ -223,6 +229,10 @@ class Platform : public Console {
   // later is another lock.
   [[nodiscard]] virtual Status open_lock(const std::string& path,
                                          std::unique_ptr<LockFile>* lock) = 0;
+  // Which other process holds a lock on the file now, from the system's
+  // table of held locks, asked without taking one: ok with it, missing
+  // where none does, failed where the system keeps no such table.
+  [[nodiscard]] virtual Status lock_holder(const FileId& file, LockHolder* holder) = 0;
   virtual void pause(std::chrono::milliseconds how_long) = 0;
   // A number nobody else can predict, for a name nobody else can take;
   // failed where the system has none to give.

@@ -71,10 +71,7 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   }
   auto waited = std::chrono::milliseconds(0);
   while ((status = lock->try_lock()).code() == Status::Code::busy) {
-    if (waited >= kLockWait) {
-      return halted(
-          what, "another run kept it locked for " + std::to_string(kLockWait.count()) + " seconds");
-    }
+    if (waited >= kLockWait) return halted(what, kept_locked(*lock));
     platform_.pause(kLockPoll);
     waited += kLockPoll;
   }
@@ -84,6 +81,18 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
   if (!same) return failed("another file took its place while this run waited for it");
   *held = std::move(lock);
   return Verdict::go_on();
+}
+
+// Whoever holds the lock may be another run or any process that opened it
+// before it was made private; the system's table may name it.
+std::string BootRecordLock::kept_locked(const LockFile& lock) {
+  std::string who = "another process";
+  LockHolder holder;
+  if (lock.info().id.known && platform_.lock_holder(lock.info().id, &holder).is_ok()) {
+    who = "process " + std::to_string(holder.process);
+    if (!holder.program.empty()) who += " (" + holder.program + ")";
+  }
+  return who + " kept it locked for " + std::to_string(kLockWait.count()) + " seconds";
 }
 
 // Whoever may change the directory may have removed or replaced the lock

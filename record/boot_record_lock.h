@@ -41,6 +41,7 @@ class BootRecordLock {
   Verdict lock_beside(const std::string& file, const std::string& what,
                       std::unique_ptr<LockFile>* held);
   Status still_at(const std::string& name, const LockFile& lock, bool* same);
+  std::string kept_locked(const LockFile& lock);
 
   Platform& platform_;
   std::unique_ptr<LockFile> beside_name_;

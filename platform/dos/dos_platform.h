@@ -62,6 +62,8 @@ class DosPlatform final : public Platform {
   Status may_access(const std::string&, Access) override { return Status::ok(); }
   // One program runs at a time: there is nobody to keep out.
   Status open_lock(const std::string&, std::unique_ptr<LockFile>* lock) override;
+  // DOS has no locks.
+  Status lock_holder(const FileId&, LockHolder*) override { return Status::failed({}); }
   void pause(std::chrono::milliseconds) override {}
   // One user, and 8.3 names: the temporary file keeps its fixed name.
   Status random_number(std::uint64_t*) override { return Status::failed({}); }

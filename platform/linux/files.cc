@@ -7,10 +7,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "common/path_parts.h"
@@ -292,6 +295,57 @@ Status LinuxPlatform::open_lock(const std::string& path, std::unique_ptr<LockFil
     return failure(errno);
   }
   *lock = std::make_unique<LinuxLockFile>(std::move(file), info_of(st));
+  return Status::ok();
+}
+
+// /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF", the
+// device's major and minor in hex; a waiter's line has "->" after the
+// number.
+Status LinuxPlatform::lock_holder(const FileId& file, LockHolder* holder) {
+  std::string table;
+  if (Status read = read_proc("/proc/locks", &table); !read.is_ok()) return read;
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(file.device), minor(file.device),
+                static_cast<unsigned long long>(file.number));
+  std::size_t start = 0;
+  while (start < table.size()) {
+    std::size_t end = table.find('\n', start);
+    if (end == std::string::npos) end = table.size();
+    const std::string line = table.substr(start, end - start);
+    start = end + 1;
+    char kind[16], mode[16], access[16], device[64];
+    unsigned long long process = 0;
+    if (line.find("->") != std::string::npos ||
+        std::sscanf(line.c_str(), "%*d: %15s %15s %15s %llu %63s", kind, mode, access, &process,
+                    device) != 5 ||
+        std::strcmp(kind, "FLOCK") != 0 || std::strcmp(device, wanted) != 0 ||
+        process == static_cast<unsigned long long>(getpid())) {
+      continue;
+    }
+    holder->process = process;
+    std::string name;
+    if (read_proc("/proc/" + std::to_string(process) + "/comm", &name).is_ok()) {
+      while (!name.empty() && name.back() == '\n') name.pop_back();
+      holder->program = name;
+    }
+    return Status::ok();
+  }
+  return Status::missing("no process holds it");
+}
+
+Status LinuxPlatform::read_proc(const std::string& path, std::string* content) {
+  const FileDescriptor source(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!source.valid()) return failure(errno);
+  content->clear();
+  char buffer[4096];
+  for (ssize_t got; (got = read(source.get(), buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno);
+    }
+    content->append(buffer, static_cast<std::size_t>(got));
+    if (content->size() > (1u << 22)) break;  // a table that large has said enough
+  }
   return Status::ok();
 }
 

@@ -78,6 +78,7 @@ class LinuxPlatform final : public Platform {
   // Never waits: at boot the kernel's pool may not be ready yet, and then
   // /dev/urandom serves.
   Status random_number(std::uint64_t* number) override;
+  Status lock_holder(const FileId& file, LockHolder* holder) override;
   void pause(std::chrono::milliseconds how_long) override;
   // The shell takes this process over: the command has the pid, the group,
   // the terminal and the signal state the script gave this program, and its
@@ -97,6 +98,7 @@ class LinuxPlatform final : public Platform {
   };
 
   static Status kernel_allows(const std::string& path, int mode);
+  static Status read_proc(const std::string& path, std::string* content);
   // The inode flags (chattr's) of a regular file or a directory; 0 where
   // the file system keeps none. Nothing else is opened: a device could act.
   static unsigned flags_of(const std::string& path, const struct stat& st);

@@ -125,6 +125,8 @@ class WindowsPlatform final : public Platform {
   Status may_access(const std::string&, Access) override { return Status::ok(); }
   Status open_lock(const std::string& path, std::unique_ptr<LockFile>* lock) override;
   Status random_number(std::uint64_t* number) override;
+  // Windows keeps no table of held locks to read.
+  Status lock_holder(const FileId&, LockHolder*) override { return Status::failed({}); }
   void pause(std::chrono::milliseconds how_long) override;
   // COMSPEC, or cmd.exe when it is unset or cannot be started, with "/s /c"
   // and the command line in one outer pair of quotes: cmd.exe takes those

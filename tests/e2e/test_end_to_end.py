@@ -196,6 +196,11 @@ class ClockAndDataFile(Workspace):
         self.run_at(program, ["mon", "1", "/none"], MONDAY_0815)
         self.assertEqual(sorted(os.listdir(self.dir)), ["weekrun", "weekrun.DAT", "weekrun.DAT.lock"])
 
+    @staticmethod
+    def own_name():
+        with open("/proc/self/comm", "rb") as f:
+            return f.read().strip()
+
     def test_a_run_that_cannot_get_the_lock_gives_up(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
@@ -210,7 +215,8 @@ class ClockAndDataFile(Workspace):
         self.assertEqual(status, 255)
         self.assertTrue(out.endswith(
             b"\n\n    Cannot lock the data file " + self.path("weekrun.DAT").encode() +
-            b": another run kept it locked for 5 seconds" + HALTED), out)
+            b": process " + str(os.getpid()).encode() + b" (" + self.own_name() +
+            b") kept it locked for 5 seconds" + HALTED), out)
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         self.assertEqual(self.launches(), 0)
 

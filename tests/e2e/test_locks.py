@@ -4,6 +4,7 @@ and held at a named point; runs of one record always launch once."""
 
 import fcntl
 import os
+import re
 import signal
 import stat
 import subprocess
@@ -40,6 +41,33 @@ class LockFiles(Hostile):
             release(holder)
         return out, status
 
+    def test_a_lock_another_process_holds_is_named_by_the_check_as_the_boot_meets_it(self):
+        """A 0644 lock that another account opened and holds before a run
+        made it private: --check, which takes no lock, names the holder and
+        the boot's reason; the boot then waits its 5 s and says the same."""
+        with open(self.lock, "wb"):
+            pass
+        os.chmod(self.lock, 0o644)
+        self.write("weekrun.DAT", FRIDAY)
+        holder = hold(as_other_user("flock", "-s", self.lock, "sleep", "60"))
+        self.addCleanup(release, holder)
+        deadline = time.monotonic() + 5
+        while subprocess.run(["flock", "-n", "-x", self.lock, "true"]).returncode == 0:
+            self.assertLess(time.monotonic(), deadline, "the other user never held it")
+            time.sleep(0.02)
+        began = time.monotonic()
+        checked, check_status = self.run_now(["--check", "all", "0", "/none", *self.command()])
+        self.assertLess(time.monotonic() - began, 2, "a check waits for nothing")
+        booted, boot_status = self.run_now()
+        self.assertEqual((check_status, boot_status, self.launches()), (255, 255, 0),
+                         checked + booted)
+        reason = (b"Cannot lock the data file " + self.data.encode() + b": process " +
+                  str(holder.pid).encode() + b" (flock) kept it locked for 5 seconds.  Program "
+                  b"WEEKRUN halted.")
+        self.assertIn(b" would fail: " + reason + b"\n", checked)
+        self.assertTrue(booted.endswith(b"\n\n    " + reason + b" \n\n"), booted)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
+
     def test_a_user_who_can_only_read_the_directory_cannot_hold_a_run_up(self):
         self.run_now()  # makes the lock file
         os.unlink(self.marker)
@@ -57,9 +85,10 @@ class LockFiles(Hostile):
         old = os.stat(self.lock).st_ino
         out, status = self.run_while_another_holds(self.lock, longest=8)
         self.assertEqual((status, self.launches()), (255, 0), out)
-        self.assertTrue(out.endswith(b"\n\n    Cannot lock the data file " + self.data.encode() +
-                                     b": another run kept it locked for 5 seconds.  Program "
-                                     b"WEEKRUN halted. \n\n"), out)
+        # The system's table of locks names the holder: the other user's flock.
+        self.assertRegex(out, rb"\n\n    Cannot lock the data file " + re.escape(self.data.encode()) +
+                         rb": process \d+ \(flock\) kept it locked for 5 seconds\.  Program "
+                         rb"WEEKRUN halted\. \n\n\Z")
         self.assertEqual(self.read("weekrun.DAT"), FRIDAY)
         st = os.stat(self.lock)
         self.assertEqual((st.st_ino, stat.S_IMODE(st.st_mode), st.st_uid, st.st_size),
@@ -246,7 +275,8 @@ class LockFiles(Hostile):
             os.close(holder)
         self.assertEqual((status, self.launches()), (255, 0))
         self.assertGreater(waited, 4.5)
-        self.assertIn(b"another run kept it locked for 5 seconds", out)
+        self.assertIn(f"process {os.getpid()} (".encode(), out)
+        self.assertIn(b") kept it locked for 5 seconds", out)
 
     def test_a_stalled_reader_of_one_run_holds_up_no_other(self):
         # The echo line is larger than a pipe holds, and nobody reads it yet.

@@ -581,6 +581,38 @@ TEST(CheckLine, SaysWhichProgramABootWouldStartAndFailsWhereNoneIsThere) {
       << later.output;
 }
 
+// A lock another process holds now: the check takes none, names the holder
+// from the system's table, and says the boot's reason, which the boot then
+// gives after its wait; where the table names nobody, the lock counts as had.
+TEST(CheckLine, ALockAnotherProcessHoldsIsTheBootsFailureAndNamesIt) {
+  const std::string reason =
+      "Cannot lock the data file /opt/boot/WEEKRUN.DAT: process 77 (backup) kept it locked for 5 "
+      "seconds.  Program WEEKRUN halted.";
+  Checked checked;
+  checked.platform.files[kLockFile] = "";
+  checked.platform.held_locks->insert(checked.platform.lock_key(kLockFile));
+  checked.platform.lock_holders[kLockFile] = {77, "backup"};
+  check(checked, {"all", "0", "/none", "x"}, 8, 15, kFriday);
+  EXPECT_EQ(checked.status, 255);
+  EXPECT_NE(checked.output.find("A boot now (mon jun 03 1991 08:15) would fail: " + reason + "\n"),
+            std::string::npos)
+      << checked.output;
+  EXPECT_TRUE(checked.platform.lock_opens.empty());
+
+  FakePlatform& booted = checked.platform;
+  booted.output.clear();
+  const int status = run(booted, {{kOwnPath, "all", "0", "/none", "x"}, std::nullopt});
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(booted.output.find("\n\n    " + reason + " \n\n"), std::string::npos) << booted.output;
+  EXPECT_TRUE(booted.commands.empty());
+
+  Checked unnamed;
+  unnamed.platform.files[kLockFile] = "";
+  unnamed.platform.held_locks->insert(unnamed.platform.lock_key(kLockFile));
+  check(unnamed, {"all", "0", "/none", "x"}, 8, 15, kFriday);
+  EXPECT_EQ(unnamed.status, 0) << unnamed.output;
+}
+
 // A processor a boot could not start is that boot's failure, word for word,
 // now or at the next boot that would run the line; it comes before the
 // program's search, which the shell never reaches.

@@ -380,6 +380,17 @@ class FakePlatform : public Platform {
     *lock = std::make_unique<FakeLock>(*this, path);
     return Status::ok();
   }
+  // Other processes that hold a lock on a file, as the system's table shows.
+  std::map<std::string, LockHolder> lock_holders;
+  Status lock_holder(const FileId& file, LockHolder* holder) override {
+    for (const auto& [path, who] : lock_holders) {
+      if (id_of(path) == file) {
+        *holder = who;
+        return Status::ok();
+      }
+    }
+    return Status::missing("no process holds it");
+  }
   void pause(std::chrono::milliseconds how_long) override {
     waited += how_long;
     if (on_pause) on_pause();
