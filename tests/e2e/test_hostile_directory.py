@@ -184,6 +184,7 @@ class PlantedTemporaryFiles(Hostile):
                          ["weekrun.DAT.tmp", "weekrun.DAT.tmp.00000000000000bb"])
         self.assertEqual(self.read("weekrun.DAT.tmp.00000000000000bb"), b"theirs\n")
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_many_lookalike_spares_cost_a_run_no_look_each(self):
         """Others' files named as this record's spares, 2,000 of them, with
         the fixed temporary held: a run reads the directory and looks at no
@@ -207,6 +208,7 @@ class PlantedTemporaryFiles(Hostile):
             self.assertLess(int(f.read()), 100)
         self.assertEqual(sum(1 for n in os.listdir(self.dir) if ".tmp." in n), 2000)
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_two_long_names_that_share_their_start_keep_their_own_spares(self):
         """Two jobs whose names share their first 234 characters, so that
         their spare names are cut to one start, with both fixed temporaries

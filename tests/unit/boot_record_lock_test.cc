@@ -155,7 +155,7 @@ TEST(BootRecordLock, AHeldLockOthersCouldOpenIsWaitedForAndNeverReplaced) {
     EXPECT_EQ(acquired.goes_on(), c.had) << c.name << ": " << acquired.text();
     if (!c.had) {
       EXPECT_EQ(acquired.text(),
-                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: another run kept it "
+                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: another process kept it "
                 "locked for 5 seconds.  Program WEEKRUN halted. \n\n");
       EXPECT_EQ(platform.waited, kLockWait) << c.name;
     }

@@ -513,7 +513,7 @@ TEST(Run, TheLockIsHeldFromTheLoadAndReleasedBeforeAnyOutput) {
   EXPECT_EQ(boot.status, 255);
   EXPECT_EQ(boot.platform.output,
             heading("mon jun 03 08:00:00 1991\n", "mon,1,/none,x\n") +
-                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: another run kept it "
+                "\n\n    Cannot lock the data file /opt/boot/WEEKRUN.DAT: another process kept it "
                 "locked for 5 seconds.  Program WEEKRUN halted. \n\n");
   EXPECT_EQ(boot.file(), kFriday);
   EXPECT_TRUE(boot.platform.commands.empty());
