@@ -6,6 +6,7 @@
 #include "conditions/command_program.h"
 #include "conditions/condition_texts.h"
 #include "conditions/day_filter.h"
+#include "conditions/local_minute.h"
 #include "conditions/next_run.h"
 #include "conditions/recorded_run.h"
 #include "conditions/run_conditions.h"
@@ -196,24 +197,49 @@ std::optional<std::string> missing_program(Platform& platform, const std::string
          " is not there (the shell would end with 127, and the day would be counted)";
 }
 
-// The line as typed after the switch; false, having said why, where it is
-// too short or mistyped.
-bool read_checked_line(Platform& platform, const Invocation& invocation, RunParameters* parameters,
-                       JobLine* line) {
+// What --check is asked: the line, and the minute of --at where one is given.
+struct Question {
+  RunParameters parameters;
+  JobLine line;
+  std::optional<LocalTime> at;
+};
+
+// The line as typed after the switches; false, having said why and given
+// the status in `status`, where it is too short or mistyped.
+bool read_question(Platform& platform, const Invocation& invocation, Question* question,
+                   int* status) {
   const std::vector<std::string>& arguments = invocation.arguments;
-  if (arguments.size() < 2 + kParametersNeeded) {  // the program and --check first
+  std::size_t first = 2;  // after the program and --check
+  if (arguments.size() > 2 && arguments[2] == kAtOption) {
+    LocalTime at;
+    const std::string given = arguments.size() > 3 ? arguments[3] : std::string();
+    if (!read_local_minute(given, &at)) {
+      platform.print("The time after " + std::string(kAtOption) +
+                     " must be a local date and minute such as \"2027-01-11 08:00\", not \"" +
+                     visible(given) + "\".\n");
+      *status = kExitFailed;
+      return false;
+    }
+    if (!platform.place_on_clock(at).exists) {
+      platform.print("The time after " + std::string(kAtOption) + " is a minute this system's " +
+                     "clock skips (a change to summer time): no boot comes then.\n");
+      *status = kExitFailed;
+      return false;
+    }
+    question->at = at;
+    first = 4;
+  }
+  *status = kExitStopped;
+  if (arguments.size() < first + kParametersNeeded) {
     print_usage(platform);
     return false;
   }
-  // The text as typed starts one parameter later here: at the switch.
-  std::optional<std::string> typed = invocation.typed_command;
-  if (typed) {
-    const std::size_t end = typed->find_first_of(" \t");
-    const std::size_t next = end == std::string::npos ? end : typed->find_first_not_of(" \t", end);
-    typed = next == std::string::npos ? std::string() : typed->substr(next);
-  }
-  *parameters = build_run_parameters(arguments, typed, /*first=*/2);
-  if (const Verdict wrong = verdict_of(read_job_line(*parameters, line)); !wrong.goes_on()) {
+  // The text as typed starts later here: at the switch, or, after --at and
+  // its time, at the day.
+  question->parameters = build_run_parameters(
+      arguments, after_first_word(invocation.typed_command, first == 2 ? 1 : 3), first);
+  if (const Verdict wrong = verdict_of(read_job_line(question->parameters, &question->line));
+      !wrong.goes_on()) {
     platform.print(wrong.text());
     return false;
   }
@@ -266,17 +292,22 @@ std::optional<std::string> unstartable(Platform& platform, const std::string& co
 }  // namespace
 
 int check_line(Platform& platform, const Invocation& invocation) {
-  RunParameters parameters;
-  JobLine line;
-  if (!read_checked_line(platform, invocation, &parameters, &line)) return kExitStopped;
+  Question question;
+  if (int status = 0; !read_question(platform, invocation, &question, &status)) return status;
+  const RunParameters& parameters = question.parameters;
+  const JobLine& line = question.line;
   LocalTime now;
-  if (const Verdict v = read_local_time(platform, &now); !v.goes_on()) {
+  if (question.at) {
+    now = *question.at;
+  } else if (const Verdict v = read_local_time(platform, &now); !v.goes_on()) {
     platform.print(v.text());
     return v.exit_status();
   }
   const ClockSnapshot snapshot = snapshot_of(now);
   platform.print(meaning_of(line, parameters.command_line));
-  const std::string boot_now = "A boot now (" + when(now, platform.place_on_clock(now)) + ")";
+  const std::string when_now = when(now, platform.place_on_clock(now));
+  const std::string boot_now =
+      question.at ? "A boot at " + when_now : "A boot now (" + when_now + ")";
   if (!check_year(snapshot).goes_on()) {
     platform.print(boot_now +
                    " would not run it: the computer's clock has an incorrect year, before " +
@@ -355,8 +386,9 @@ int print_version(Platform& platform) {
 int print_help(Platform& platform) {
   const std::string stopped = std::to_string(kExitStopped), failed = std::to_string(kExitFailed);
   platform.print(
-      "Usage: weekrun day number /n_time-time [program [arguments...]]\n"
-      "       weekrun --check day number /n_time-time [program [arguments...]]\n"
+      "Usage: weekrun [--quiet] day number /n_time-time [program [arguments...]]\n"
+      "       weekrun --check [--at 'YYYY-MM-DD HH:MM'] day number /n_time-time\n"
+      "               [program [arguments...]]\n"
       "       weekrun --version | --help\n"
       "\n"
       "Runs the program at this boot only when all three hold:\n"
@@ -370,8 +402,11 @@ int print_help(Platform& platform) {
       "               midnight when the first is later); /none: at any hour\n"
       "Without a program it runs nothing and ends with 0 when due: a condition.\n"
       "\n"
-      "  --check      what the line means, the last counted run, what a boot now\n"
+      "  --quiet      print only why the program does not run, or WEEKRUN fails,\n"
+      "               on one line (for service managers and logs)\n"
+      "  --check      what the line means, what its record holds, what a boot now\n"
       "               would do and when one would next run it; changes nothing\n"
+      "  --at TIME    after --check: a boot at that local minute instead of now\n"
       "  --version    the version\n"
       "\n"
       "Exit status: the program's own when it ran; " +

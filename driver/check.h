@@ -10,6 +10,8 @@ namespace weekrun {
 constexpr char kCheckOption[] = "--check";
 constexpr char kVersionOption[] = "--version";
 constexpr char kHelpOption[] = "--help";
+// After --check: the local minute the check asks about instead of now.
+constexpr char kAtOption[] = "--at";
 
 // Answers --check, --version and --help where the build has them: true, with the
 // status, when it did. WEEKRUN.COM has no room for them in its one segment,

@@ -13,58 +13,116 @@
 namespace weekrun {
 namespace {
 
-void print_echo_line(Console& console, const RunParameters& p) {
-  console.print(p.day + ',' + p.number + ',' + p.not_time + ',' + p.command_line + '\n');
+std::string echo_line(const RunParameters& p) {
+  return p.day + ',' + p.number + ',' + p.not_time + ',' + p.command_line + '\n';
 }
 
-// Prints what the step has to say; tells whether the run ends there.
-bool ends(Console& console, const Verdict& verdict) {
-  console.print(verdict.text());
-  return !verdict.goes_on();
+// The text on one line: each line end, with the blanks around it, one
+// blank; none at either end. Blanks within a line stay as they are.
+std::string one_line(std::string_view text) {
+  std::string line;
+  bool at_line_end = false;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      at_line_end = true;
+    } else if (at_line_end && (c == ' ' || c == '\t')) {
+      continue;
+    } else {
+      if (at_line_end && !line.empty()) line += ' ';
+      at_line_end = false;
+      line += c;
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.front() == ' ')) {
+    if (line.back() == ' ') line.pop_back();
+    if (!line.empty() && line.front() == ' ') line.erase(0, 1);
+  }
+  return line + '\n';
+}
+
+// What a boot prints: all of it, or with --quiet only why it stops.
+class Voice final : public Console {
+ public:
+  Voice(Console& console, bool quiet) : console_(console), quiet_(quiet) {}
+  // The banner, the time and echo lines, the notices.
+  void print(std::string_view text) override {
+    if (!quiet_) console_.print(text);
+  }
+  // Prints what the step has to say; tells whether the run ends there.
+  bool ends(const Verdict& verdict) {
+    if (!quiet_) {
+      console_.print(verdict.text());
+    } else if (!verdict.goes_on()) {
+      console_.print(one_line(verdict.line()));
+    }
+    return !verdict.goes_on();
+  }
+
+ private:
+  Console& console_;
+  bool quiet_;
+};
+
+// The usage text as a stop: quiet, its first line says it.
+Verdict usage() {
+  struct Text final : Console {
+    std::string text;
+    void print(std::string_view more) override { text += more; }
+  } usage;
+  print_usage(usage);
+  const std::size_t start = usage.text.find_first_not_of('\n');
+  return Verdict::failed(usage.text, start, usage.text.find('\n', start) - start);
 }
 
 }  // namespace
 
 int run(Platform& platform, const Invocation& invocation) {
-  const std::vector<std::string>& arguments = invocation.arguments;
   if (int status = 0; answers_inquiry(platform, invocation, &status)) return status;
-  print_banner(platform);
+  std::vector<std::string> arguments = invocation.arguments;
+  std::optional<std::string> typed_command = invocation.typed_command;
+  const bool quiet = arguments.size() > 1 && arguments[1] == kQuietOption;
+  if (quiet) {
+    arguments.erase(arguments.begin() + 1);
+    typed_command = after_first_word(typed_command);
+  }
+  Voice voice(platform, quiet);
+  print_banner(voice);
   // A line that is mistyped can never run its command: a failure, and no
   // boot counted.
   if (arguments.size() < 1 + kParametersNeeded) {  // the program first
-    print_usage(platform);
+    voice.ends(usage());
     return kExitFailed;
   }
   LocalTime now;
-  if (const Verdict v = read_local_time(platform, &now); ends(platform, v)) return v.exit_status();
+  if (const Verdict v = read_local_time(platform, &now); voice.ends(v)) return v.exit_status();
   const ClockSnapshot snapshot = snapshot_of(now);
-  const RunParameters parameters =
-      build_run_parameters(arguments, invocation.typed_command, /*first=*/1);
-  platform.print(snapshot.time_line);
-  print_echo_line(platform, parameters);
-  if (const Verdict v = check_year(snapshot); ends(platform, v)) return v.exit_status();
+  const RunParameters parameters = build_run_parameters(arguments, typed_command, /*first=*/1);
+  voice.print(snapshot.time_line);
+  voice.print(echo_line(parameters));
+  if (const Verdict v = check_year(snapshot); voice.ends(v)) return v.exit_status();
   JobLine line;
-  if (const Verdict v = verdict_of(read_job_line(parameters, &line)); ends(platform, v)) {
+  if (const Verdict v = verdict_of(read_job_line(parameters, &line)); voice.ends(v)) {
     return v.exit_status();
   }
 
   // Output stays buffered while the lock is held: a stalled reader of it
   // must not hold up the next run.
   BootSession session(platform);
-  if (const Verdict v = session.reach(arguments[0]); ends(platform, v)) return v.exit_status();
+  if (const Verdict v = session.reach(arguments[0]); voice.ends(v)) return v.exit_status();
   const Decision decided = decide_run(line, snapshot, session.record());
   if (saves_the_boot(line, decided)) {
-    if (const Verdict v = session.save(snapshot); ends(platform, v)) return v.exit_status();
+    if (const Verdict v = session.save(snapshot); voice.ends(v)) return v.exit_status();
   }
   session.release();
-  if (const Verdict v = verdict_of(decided); ends(platform, v)) return v.exit_status();
+  if (const Verdict v = verdict_of(decided); voice.ends(v)) return v.exit_status();
 
   std::unique_ptr<RunningCommand> command;
   if (const Verdict v =
           launch_command(platform, parameters.command_line, session.put_back(), &command);
       !v.goes_on()) {
     session.give_the_day_back();
-    platform.print(v.text());
+    voice.ends(v);
     return v.exit_status();
   }
   return command->wait();

@@ -15,7 +15,7 @@ out=$("$prefix/bin/weekrun" --help)
 status=$?
 set -e
 [ "$status" = 0 ] || { echo "weekrun --help ended with $status"; exit 1; }
-grep -q "^Usage: weekrun day number" <<<"$out"
+grep -q "^Usage: weekrun \[--quiet\] day number" <<<"$out"
 [ ! -e "$prefix/bin/weekrun.DAT" ] || { echo "--help wrote a data file"; exit 1; }
 
 version=$(sed -n 's/^project(weekrun VERSION \([0-9.]*\).*/\1/p' "$2/CMakeLists.txt")

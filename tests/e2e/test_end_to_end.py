@@ -117,6 +117,48 @@ class ClockAndDataFile(Workspace):
                 self.assertEqual(self.launches(), 1, at)
                 os.unlink(self.marker)
 
+    def test_a_check_at_a_minute_is_what_a_boot_at_that_minute_does(self):
+        """--check --at, run now, against a boot whose clock says that
+        minute, from the same record."""
+        cases = (  # line, record, --at, what the check says of that boot
+            (["mon", "1", "/n0900-1400"], FRIDAY, "1991-06-10 08:00", b"would run it."),
+            (["mon", "1", "/n0900-1400"], FRIDAY, "1991-06-10 10:00",
+             b"would not run it: inside the hours it must not run."),
+            (["mon", "w", "/none"], record("mon", "03", "jun", "07", "00", "1991"),
+             "1991-06-09 23:59", b"would not run it: it ran this week already"),
+            (["mon", "w", "/none"], record("mon", "03", "jun", "07", "00", "1991"),
+             "1991-06-10 00:00", b"would run it."),
+        )
+        for line, content, at, said in cases:
+            with self.subTest(line=line, at=at):
+                program = self.copy()
+                self.write("weekrun.DAT", content)
+                out, status = self.run_at(program, ["--check", "--at", at, *line, *self.command()],
+                                          MONDAY_0815)
+                self.assertEqual(status, 0, out)
+                self.assertIn(b"A boot at " + self.dated(at) + b" UTC " + said, out)
+                self.assertEqual(self.read("weekrun.DAT"), content)
+                _, status = self.run_at(program, [*line, *self.command()], at + ":00")
+                self.assertEqual((status, self.launches()),
+                                 (0, 1) if said == b"would run it." else (1, 0), at)
+                if os.path.exists(self.marker):
+                    os.unlink(self.marker)
+
+    @staticmethod
+    def dated(at):
+        return time.strftime("%a %b %d %Y %H:%M", time.strptime(at, "%Y-%m-%d %H:%M")).lower()\
+            .encode()
+
+    def test_a_time_after_at_that_is_no_minute_is_a_mistyped_line(self):
+        program = self.copy()
+        for given in ("2027-02-29 08:00", "monday", "2027-01-11"):
+            out, status = self.run_at(program, ["--check", "--at", given, "mon", "1", "/none"],
+                                      MONDAY_0815)
+            self.assertEqual(status, 255, out)
+            self.assertEqual(out, b'The time after --at must be a local date and minute such as '
+                             b'"2027-01-11 08:00", not "' + given.encode() + b'".\n')
+        self.assertFalse(os.path.exists(self.path("weekrun.DAT")))
+
     def test_a_year_before_1991_leaves_the_data_file_untouched(self):
         program = self.copy()
         self.write("weekrun.DAT", FRIDAY)
@@ -371,6 +413,49 @@ class Copies(Workspace):
                 self.assertEqual(self.read("sub/deeper/job.DAT"),
                                  record("mon", "03", "jun", "08", "15", "1991"))
                 self.assertEqual(os.listdir(self.path("real")), ["weekrun"])
+
+
+class Quiet(Workspace):
+    """--quiet against the same boot without it: the same status, record
+    and command, and nothing printed but the one-line reason."""
+
+    def test_a_quiet_boot_does_the_same_and_says_only_why_it_stops(self):
+        cases = (  # line, record before, clock, what a quiet boot prints
+            (["tue", "1", "/none"], FRIDAY, MONDAY_0815, b"Not Tuesday, continue normal boot\n"),
+            (["mon", "1", "/none"], record("mon", "03", "jun", "07", "00", "1991"), MONDAY_0815,
+             b"System booted earlier today.  Boot continuing\n"),
+            (["mon", "1", "/n0800-0900"], FRIDAY, MONDAY_0815,
+             b"In restricted time range.  Continue normal boot.\n"),
+            (["mon", "x", "/none"], FRIDAY, MONDAY_0815,
+             b"Invalid num parameter.  Valid parameters are: 0 or 1\n"),
+            (["mon", "1", "/none"], FRIDAY, MONDAY_0815, b""),
+            (["mon", "1", "/none"], None, MONDAY_0815, b""),
+        )
+        for line, before, clock, said in cases:
+            with self.subTest(line=line, before=before):
+                ends = []
+                for switch in ([], ["--quiet"]):
+                    program = self.copy()
+                    if before is None:
+                        if os.path.exists(self.path("weekrun.DAT")):
+                            os.unlink(self.path("weekrun.DAT"))
+                    else:
+                        self.write("weekrun.DAT", before)
+                    if os.path.exists(self.marker):
+                        os.unlink(self.marker)
+                    out, status = self.run_at(program, [*switch, *line, *self.command()], clock)
+                    ends.append((status, self.read("weekrun.DAT"), self.launches()))
+                self.assertEqual(out, said)
+                self.assertEqual(ends[0], ends[1])
+
+    def test_a_failure_of_its_own_is_its_one_line(self):
+        program = self.copy()
+        os.mkdir(self.path("weekrun.DAT"))
+        out, status = self.run_at(program, ["--quiet", "all", "0", "/none", *self.command()],
+                                  MONDAY_0815)
+        self.assertEqual((status, self.launches()), (255, 0))
+        self.assertEqual(out, b"Cannot use the data file " + self.path("weekrun.DAT").encode() +
+                         b": not a regular file.  Program WEEKRUN halted.\n")
 
 
 class WeeklyJob(Workspace):

@@ -79,8 +79,10 @@ class RcLocal(Recipe):
         second = self.sh(self.script, "1991-06-07 10:00:00")
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertEqual(self.lines("jobs"), ["clean", "backup", "scan", "reached", "reached"])
+        # Quiet: the log holds each job's one-line reason, and nothing else.
         with open(self.path("weekrun.log"), "rb") as f:
-            self.assertEqual(f.read().count(BOOTED_EARLIER), 2)
+            self.assertEqual(f.read(), b"System booted earlier today.  Boot continuing\n" * 2 +
+                             b"Command ran earlier this week.  Boot continuing\n")
 
     def test_the_weekly_scan_runs_once_a_week_on_a_machine_off_on_mondays(self):
         """Booted on Tuesdays and Thursdays only, and once inside the range."""
@@ -127,7 +129,7 @@ class RcLocal(Recipe):
 
     def test_a_mistyped_line_is_logged_by_the_words_that_name_its_fault(self):
         """Each job's own output: the line logged is never another job's."""
-        line = f"job {self.bin}/weekrun-clean all 1 /none "
+        line = f"job {self.bin}/weekrun-clean --quiet all 1 /none "
         for mistyped, fault in (("all 1 /n0900-14OO ", "Invalid TIME parameter."),
                                 ("mnday 1 /none ", "Invalid day parameter."),
                                 ("all #", "Insufficient number of parameters.")):
@@ -136,7 +138,7 @@ class RcLocal(Recipe):
                     text = f.read()
                 self.assertIn(line, text)
                 with open(self.path("typo.sh"), "w") as f:
-                    f.write(text.replace(line, f"job {self.bin}/weekrun-clean {mistyped}"))
+                    f.write(text.replace(line, f"job {self.bin}/weekrun-clean --quiet {mistyped}"))
                 self.script, script = self.path("typo.sh"), self.script
                 if os.path.exists(self.path("logged")):
                     os.unlink(self.path("logged"))

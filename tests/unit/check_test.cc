@@ -581,6 +581,48 @@ TEST(CheckLine, SaysWhichProgramABootWouldStartAndFailsWhereNoneIsThere) {
       << later.output;
 }
 
+// --at asks about a boot at another minute, with the record as it is now.
+TEST(CheckLine, AtAMinuteSaysWhatABootThenWouldDo) {
+  const struct {
+    std::vector<std::string> line;
+    int status;
+    const char* said;  // the output's end
+  } cases[] = {
+      {{"--at", "1991-06-10 08:15", "mon", "1", "/n0900-1400", "x"},
+       0,
+       "A boot at mon jun 10 1991 08:15 would run it.\n"},
+      {{"--at", "1991-06-10T10:00", "mon", "1", "/n0900-1400", "x"},
+       0,
+       "A boot at mon jun 10 1991 10:00 would not run it: inside the hours it must not run.\nThe "
+       "next boot that would run it: the first at or after mon jun 10 1991 14:00, in 4 h.\n"},
+      {{"--at", "1991-06-04 08:00", "mon", "w", "/none", "x"},
+       0,
+       "A boot at tue jun 04 1991 08:00 would run it.\n"},
+      {{"--at", "1991-02-29 08:00", "mon", "1", "/none", "x"},
+       255,
+       "The time after --at must be a local date and minute such as \"2027-01-11 08:00\", not "
+       "\"1991-02-29 08:00\".\n"},
+      {{"--at", "tomorrow", "mon", "1", "/none", "x"},
+       255,
+       "The time after --at must be a local date and minute such as \"2027-01-11 08:00\", not "
+       "\"tomorrow\".\n"},
+      {{"--at"},
+       255,
+       "The time after --at must be a local date and minute such as \"2027-01-11 08:00\", not "
+       "\"\".\n"},
+      {{"--at", "1991-06-10 08:15", "mon", "1"}, 1, "   or     WEEKRUN ALL 1 /n0900-1400"},
+  };
+  for (const auto& c : cases) {
+    Checked checked;
+    check(checked, c.line, 8, 15, kFriday);
+    EXPECT_EQ(checked.status, c.status) << checked.output;
+    const std::string said = c.said;
+    EXPECT_NE(checked.output.find(said), std::string::npos) << checked.output;
+    EXPECT_EQ(checked.platform.files[kDataFile], kFriday);
+    EXPECT_TRUE(checked.platform.commands.empty());
+  }
+}
+
 // A lock another process holds now: the check takes none, names the holder
 // from the system's table, and says the boot's reason, which the boot then
 // gives after its wait; where the table names nobody, the lock counts as had.
@@ -666,8 +708,9 @@ TEST(Help, SaysHowToUseTodaysProgramAndTouchesNothing) {
   FakePlatform platform;
   EXPECT_EQ(run(platform, {{kOwnPath, "--help"}, std::nullopt}), 0);
   const std::string& help = platform.output;
-  EXPECT_EQ(help.rfind("Usage: weekrun day number /n_time-time", 0), 0u) << help;
-  for (const char* part : {"--check", "--version", "Exit status", "255", ".DAT", "man weekrun"}) {
+  EXPECT_EQ(help.rfind("Usage: weekrun [--quiet] day number /n_time-time", 0), 0u) << help;
+  for (const char* part : {"--check", "--at", "--quiet", "--version", "Exit status", "255", ".DAT",
+                           "man weekrun", "w: once a week"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.back(), '\n');

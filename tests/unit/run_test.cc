@@ -234,6 +234,61 @@ TEST(Run, OnceAWeekCountsNoRecordAsNoRunAndALaterOneAsThisWeeks) {
   EXPECT_TRUE(set_back.platform.commands.empty());
 }
 
+// Quiet, a boot prints only why it stops, on one line, and does all else
+// exactly as without it: the same status, record and command.
+TEST(Run, QuietSaysOnlyWhyItStopsAndDoesTheSame) {
+  const struct {
+    std::vector<std::string> line;
+    const char* file;  // the record before; none for a null
+    const char* said;  // all a quiet boot prints
+  } cases[] = {
+      {{"tue", "1", "/none", "x"}, kFriday, "Not Tuesday, continue normal boot\n"},
+      {{"mon", "1", "/none", "x"},
+       "mon\n03\njun\n07\n00\n1991\n",
+       "System booted earlier today.  Boot continuing\n"},
+      {{"mon", "1", "/n0800-0900", "x"},
+       kFriday,
+       "In restricted time range.  Continue normal boot.\n"},
+      {{"mon", "w", "/none", "x"},
+       "mon\n03\njun\n07\n00\n1991\n",
+       "Command ran earlier this week.  Boot continuing\n"},
+      {{"someday", "1", "/none", "x"},
+       kFriday,
+       "Invalid day parameter.  Valid parameters are: ALL, ANY, MON, TUE, WED, THU, FRI, SAT, "
+       "SUN\n"},
+      {{"mon", "1", "/n09a0-1400", "x"},
+       kFriday,
+       "Invalid TIME parameter.  A valid parameter must start with a `/n', followed by two, four "
+       "digit times kin military time, seperated by a dash, eg., `/n0900-1400'\n"},
+      {{"mon", "1"}, kFriday, "Insufficient number of parameters.\n"},
+      {{"mon", "v", "/none"},
+       kFriday,
+       "This is version " WEEKRUN_VERSION " of WEEKRUN Dated 18 June 1991\n"},
+      {{"mon", "1", "/none", "x"}, kFriday, ""},
+      {{"mon", "1", "/none", "x"}, nullptr, ""},  // the first run's notice is no reason
+  };
+  for (const auto& c : cases) {
+    Boot loud(c.file), quiet(c.file);
+    loud.at(monday(8, 20)).run(c.line);
+    std::vector<std::string> quietly = c.line;
+    quietly.insert(quietly.begin(), "--quiet");
+    quiet.at(monday(8, 20)).run(quietly);
+    EXPECT_EQ(quiet.platform.output, c.said) << c.line[0] << " " << c.line[1];
+    EXPECT_EQ(quiet.status, loud.status) << c.said;
+    EXPECT_EQ(quiet.file(), loud.file()) << c.said;
+    EXPECT_EQ(quiet.platform.commands, loud.platform.commands) << c.said;
+  }
+  // WEEKRUN's own failure: its one line.
+  Boot failing;
+  failing.platform.files.erase(kDataFile);
+  failing.platform.others[kDataFile] = FileInfo::Kind::directory;
+  failing.at(monday(8, 20)).run({"--quiet", "all", "0", "/none", "x"});
+  EXPECT_EQ(failing.status, 255);
+  EXPECT_EQ(failing.platform.output,
+            "Cannot use the data file /opt/boot/WEEKRUN.DAT: not a regular file.  Program WEEKRUN "
+            "halted.\n");
+}
+
 TEST(Run, EachStopHasTheStatusOfItsKind) {
   const struct {
     const char* name;
