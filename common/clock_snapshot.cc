@@ -3,20 +3,7 @@
 #include "common/text.h"  // cut
 
 namespace weekrun {
-namespace {
-
-// Zero-padded to `width`; wider when the value needs it.
-void append_number(std::string* line, int value, int width) {
-  char digits[12];
-  int count = 0;
-  for (; count < width || value > 0; ++count) {
-    digits[count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  while (count > 0) *line += digits[--count];
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool is_in_range(const LocalTime& t) {
   return t.weekday >= 0 && t.weekday <= 6 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
@@ -31,15 +18,15 @@ ClockSnapshot snapshot_of(const LocalTime& now) {
   line += ' ';
   line.append(kMonthLetters.data() + (now.month - 1) * 3, 3);
   line += ' ';
-  append_number(&line, now.day, 2);
+  append_decimal(&line, now.day, 2);
   line += ' ';
-  append_number(&line, now.hour, 2);
+  append_decimal(&line, now.hour, 2);
   line += ':';
-  append_number(&line, now.minute, 2);
+  append_decimal(&line, now.minute, 2);
   line += ':';
-  append_number(&line, now.second, 2);
+  append_decimal(&line, now.second, 2);
   line += ' ';
-  append_number(&line, now.year, 4);
+  append_decimal(&line, now.year, 4);
 
   ClockSnapshot s;
   s.day_name = std::string(cut(line, 0, 3));

@@ -38,12 +38,15 @@ RunParameters build_run_parameters(const std::vector<std::string>& words,
   return p;
 }
 
-std::optional<std::string> after_first_word(const std::optional<std::string>& typed, int words) {
-  if (!typed || words <= 0) return typed;
-  const std::size_t end = typed->find_first_of(" \t");
-  const std::size_t next = end == std::string::npos ? end : typed->find_first_not_of(" \t", end);
-  return after_first_word(next == std::string::npos ? std::string() : typed->substr(next),
-                          words - 1);
+void skip_words(std::optional<std::string>* typed, int words) {
+  if (!*typed) return;
+  const std::string& text = **typed;
+  std::size_t at = 0;
+  for (int word = 0; word < words; ++word) {
+    while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  }
+  (*typed)->erase(0, at);
 }
 
 }  // namespace weekrun

@@ -28,10 +28,10 @@ RunParameters build_run_parameters(const std::vector<std::string>& words,
                                    const std::optional<std::string>& typed_command = {},
                                    std::size_t first = 0);
 
-// The text as typed from its word `1 + words` on (blanks and tabs between),
-// for a line whose first words are switches before the parameters
-// (--check, --quiet, --at and its time): the system cut it counting them as
-// parameters.
-std::optional<std::string> after_first_word(const std::optional<std::string>& typed, int words = 1);
+// Takes `words` words (and the blanks and tabs after each) off the start
+// of the text as typed, for a line whose first words are switches before
+// the parameters (--check, --quiet, --at and its time): the system cut it
+// counting them as parameters.
+void skip_words(std::optional<std::string>* typed, int words);
 
 }  // namespace weekrun

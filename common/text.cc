@@ -37,6 +37,16 @@ long decimal_value(std::string_view text) {
   return negative ? -value : value;
 }
 
+void append_decimal(std::string* text, unsigned long value, int width) {
+  char digits[24];
+  int count = 0;
+  for (; count < width || value > 0; ++count) {
+    digits[count] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  while (count > 0) *text += digits[--count];
+}
+
 std::string with_crlf_line_ends(std::string_view text) {
   std::string lines;
   for (char c : text) {

@@ -16,6 +16,10 @@ std::string_view cut(std::string_view text, std::size_t start, std::size_t count
 // first non-digit; no digits gives 0. Saturates instead of overflowing.
 long decimal_value(std::string_view text);
 
+// The decimal digits of `value`, zero-padded to `width`; wider when the
+// value needs it.
+void append_decimal(std::string* text, unsigned long value, int width = 1);
+
 // Every line end made CR LF, as DOS's and Windows's consoles take them.
 std::string with_crlf_line_ends(std::string_view text);
 

@@ -32,7 +32,7 @@ endif()
 
 # No room for --check and --version in the one segment.
 weekrun_dos_program(weekrun WEEKRUN.COM ${WEEKRUN_CORE_SOURCES} driver/check_none.cc
-  record/spare_temporary_none.cc record/trusted_links_none.cc driver/main.cc
+  record/spare_temporary_none.cc record/trusted_links_none.cc record/long_names_none.cc driver/main.cc
   platform/dos/files.cc platform/dos/clock.cc platform/dos/identity.cc platform/dos/process.cc
   platform/dos_and_windows_command_line.cc platform/dos/dos_errors.cc
   platform/dos/dos_programs.cc platform/dos/dos_plan.cc)

@@ -19,8 +19,10 @@ void print_banner(Console& console) {
 }
 
 void print_usage(Console& console) {
+  console.print("\n");
+  console.print(kUsageFirstLine);
   console.print(
-      "\nInsufficient number of parameters. \n\n"
+      " \n\n"
       "   WEEKRUN Usage:\n"
       "   WEEKRUN day number /n_time-time program_path_&_name \n\n"
       "   Where day is a day of the week, or the word any, or all.\n"

@@ -9,5 +9,7 @@ void print_banner(Console& console);
 
 // Printed after the banner when fewer than three parameters were given.
 void print_usage(Console& console);
+// Its first line, which says why it is printed.
+constexpr char kUsageFirstLine[] = "Insufficient number of parameters.";
 
 }  // namespace weekrun

@@ -236,8 +236,9 @@ bool read_question(Platform& platform, const Invocation& invocation, Question* q
   }
   // The text as typed starts later here: at the switch, or, after --at and
   // its time, at the day.
-  question->parameters = build_run_parameters(
-      arguments, after_first_word(invocation.typed_command, first == 2 ? 1 : 3), first);
+  std::optional<std::string> typed = invocation.typed_command;
+  skip_words(&typed, first == 2 ? 1 : 3);
+  question->parameters = build_run_parameters(arguments, typed, first);
   if (const Verdict wrong = verdict_of(read_job_line(question->parameters, &question->line));
       !wrong.goes_on()) {
     platform.print(wrong.text());

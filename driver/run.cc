@@ -21,24 +21,21 @@ std::string echo_line(const RunParameters& p) {
 // blank; none at either end. Blanks within a line stay as they are.
 std::string one_line(std::string_view text) {
   std::string line;
-  bool at_line_end = false;
+  bool line_start = true;
   for (char c : text) {
     if (c == '\n' || c == '\r') {
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      at_line_end = true;
-    } else if (at_line_end && (c == ' ' || c == '\t')) {
+      line_start = true;
       continue;
-    } else {
-      if (at_line_end && !line.empty()) line += ' ';
-      at_line_end = false;
-      line += c;
     }
+    if (line_start && c == ' ') continue;
+    if (line_start && !line.empty()) line += ' ';
+    line_start = false;
+    line += c;
   }
-  while (!line.empty() && (line.back() == ' ' || line.front() == ' ')) {
-    if (line.back() == ' ') line.pop_back();
-    if (!line.empty() && line.front() == ' ') line.erase(0, 1);
-  }
-  return line + '\n';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line += '\n';
+  return line;
 }
 
 // What a boot prints: all of it, or with --quiet only why it stops.
@@ -64,40 +61,32 @@ class Voice final : public Console {
   bool quiet_;
 };
 
-// The usage text as a stop: quiet, its first line says it.
-Verdict usage() {
-  struct Text final : Console {
-    std::string text;
-    void print(std::string_view more) override { text += more; }
-  } usage;
-  print_usage(usage);
-  const std::size_t start = usage.text.find_first_not_of('\n');
-  return Verdict::failed(usage.text, start, usage.text.find('\n', start) - start);
-}
-
 }  // namespace
 
 int run(Platform& platform, const Invocation& invocation) {
   if (int status = 0; answers_inquiry(platform, invocation, &status)) return status;
-  std::vector<std::string> arguments = invocation.arguments;
-  std::optional<std::string> typed_command = invocation.typed_command;
+  const std::vector<std::string>& arguments = invocation.arguments;
   const bool quiet = arguments.size() > 1 && arguments[1] == kQuietOption;
-  if (quiet) {
-    arguments.erase(arguments.begin() + 1);
-    typed_command = after_first_word(typed_command);
-  }
+  const std::size_t first = quiet ? 2 : 1;  // the program, and the switch
   Voice voice(platform, quiet);
   print_banner(voice);
   // A line that is mistyped can never run its command: a failure, and no
   // boot counted.
-  if (arguments.size() < 1 + kParametersNeeded) {  // the program first
-    voice.ends(usage());
+  if (arguments.size() < first + kParametersNeeded) {
+    if (quiet) {
+      platform.print(std::string(kUsageFirstLine) + "\n");
+    } else {
+      print_usage(platform);
+    }
     return kExitFailed;
   }
   LocalTime now;
   if (const Verdict v = read_local_time(platform, &now); voice.ends(v)) return v.exit_status();
   const ClockSnapshot snapshot = snapshot_of(now);
-  const RunParameters parameters = build_run_parameters(arguments, typed_command, /*first=*/1);
+  // Quiet, the text as typed starts one parameter later: at the switch.
+  std::optional<std::string> typed = invocation.typed_command;
+  if (quiet) skip_words(&typed, 1);
+  const RunParameters parameters = build_run_parameters(arguments, typed, first);
   voice.print(snapshot.time_line);
   voice.print(echo_line(parameters));
   if (const Verdict v = check_year(snapshot); voice.ends(v)) return v.exit_status();

@@ -81,8 +81,8 @@ enum class Access {
 
 // A process that holds a lock, as the system's table of locks names it.
 struct LockHolder {
-  std::uint64_t process = 0;
-  std::string program;  // its name, where the system gives one
+  std::uint32_t process = 0;  // its id
+  std::string program;        // its name, where the system gives one
 };
 
 // The facts of the running program, as the system gives them.

@@ -2,6 +2,7 @@
 
 #include "common/halt_text.h"
 #include "common/path_parts.h"
+#include "common/text.h"
 #include "record/data_file_halts.h"
 #include "record/file_names.h"
 #include "record/trust.h"
@@ -14,8 +15,7 @@ bool is_private(const FileInfo& info) { return !info.openable_by_others; }
 
 constexpr char kForeign[] = "a file that belongs to another user";
 constexpr char kNotMadePrivate[] = "others can open it, and it cannot be made private: ";
-constexpr char kOtherNames[] =
-    "a file with more than one name (a hard link), which may be another file: remove it";
+constexpr char kOtherNames[] = "a hard link, which may be another file: remove it";
 constexpr char kWhatToDo[] = " (remove it, or let its owner make it private)";
 
 std::string what_of(const DataFile& data_file) { return "lock the data file " + data_file.path; }
@@ -86,13 +86,20 @@ Verdict BootRecordLock::lock_beside(const std::string& file, const std::string& 
 // Whoever holds the lock may be another run or any process that opened it
 // before it was made private; the system's table may name it.
 std::string BootRecordLock::kept_locked(const LockFile& lock) {
+  static_assert(kLockWait == std::chrono::seconds(5), "the text says how long");
   std::string who = "another process";
   LockHolder holder;
   if (lock.info().id.known && platform_.lock_holder(lock.info().id, &holder).is_ok()) {
-    who = "process " + std::to_string(holder.process);
-    if (!holder.program.empty()) who += " (" + holder.program + ")";
+    who = "process ";
+    append_decimal(&who, holder.process);
+    if (!holder.program.empty()) {
+      who += " (";
+      who += holder.program;
+      who += ')';
+    }
   }
-  return who + " kept it locked for " + std::to_string(kLockWait.count()) + " seconds";
+  who += " kept it locked for 5 seconds";
+  return who;
 }
 
 // Whoever may change the directory may have removed or replaced the lock

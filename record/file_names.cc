@@ -2,19 +2,10 @@
 
 #include "common/path_parts.h"
 #include "common/text.h"
+#include "record/long_names.h"
 
 namespace weekrun {
 namespace {
-
-// Sixteen hex digits of the whole name (FNV-1a), so that two names cut to
-// one start still make two siblings.
-std::string digest_of(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-  std::string digits = "~";
-  for (int shift = 60; shift >= 0; shift -= 4) digits += "0123456789abcdef"[(hash >> shift) & 0xf];
-  return digits;
-}
 
 // `path` with a suffix, its file name cut where the whole would pass the
 // system's limit for one name, and then marked with its digest where there
@@ -31,12 +22,7 @@ std::string sibling_name(const std::string& path, const SystemTraits& traits,
   if (name_length + suffix.size() <= limit || suffix.size() >= limit) {
     return path + std::string(suffix);
   }
-  const std::string digest = digest_of(std::string_view(path).substr(name_start));
-  if (suffix.size() + digest.size() < limit) {
-    return path.substr(0, name_start + limit - suffix.size() - digest.size()) + digest +
-           std::string(suffix);
-  }
-  return path.substr(0, name_start + limit - suffix.size()) + std::string(suffix);
+  return cut_to_fit(path, name_start, limit, suffix);
 }
 
 }  // namespace

@@ -322,7 +322,7 @@ Status LinuxPlatform::lock_holder(const FileId& file, LockHolder* holder) {
         process == static_cast<unsigned long long>(getpid())) {
       continue;
     }
-    holder->process = process;
+    holder->process = static_cast<std::uint32_t>(process);
     std::string name;
     if (read_proc("/proc/" + std::to_string(process) + "/comm", &name).is_ok()) {
       while (!name.empty() && name.back() == '\n') name.pop_back();

@@ -252,8 +252,8 @@ class LockFiles(Hostile):
         self.assertEqual(linked.returncode, 0, linked.stderr)
         before = state(self.dir)
         reason = (b"Cannot lock the data file " + self.data.encode() + b": " + self.lock.encode() +
-                  b": a file with more than one name (a hard link), which may be another file: "
-                  b"remove it.  Program WEEKRUN halted.")
+                  b": a hard link, which may be another file: remove it.  Program WEEKRUN "
+                  b"halted.")
         checked, status = self.run_now(["--check", "all", "0", "/none", *self.command()])
         self.assertEqual(status, 255, checked)
         self.assertIn(b"would fail: " + reason, checked)

@@ -64,9 +64,8 @@ TEST(BootRecordLock, ALockWithMoreThanOneNameIsRefusedAndLeftAsItIs) {
     BootRecordLock lock(platform);
     const Verdict acquired = lock.acquire({kDataFile, kDataFile});
     EXPECT_EQ(acquired.line(),
-              "Cannot lock the data file /opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: a file "
-              "with more than one name (a hard link), which may be another file: remove it.  "
-              "Program WEEKRUN halted.")
+              "Cannot lock the data file /opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: a hard "
+              "link, which may be another file: remove it.  Program WEEKRUN halted.")
         << std::oct << mode;
     EXPECT_EQ(acquired.exit_status(), kExitFailed);
     EXPECT_EQ(platform.permissions[kLockFile], mode) << std::oct << mode;
