@@ -54,6 +54,10 @@ class Dos(unittest.TestCase):
                       "1991 06 10 14 30 00"):
             cls.weekly.run(clock, "MON W /n0900-1400 ECHO Ran Weekly")
 
+        cls.quiet = s.job("QUIET", files={"WEEKRUN.DAT": FRIDAY})
+        for line in ("--quiet TUE 0 /none ECHO x", "--quiet MON 0 /none ECHO Ran Quietly"):
+            cls.quiet.run(MONDAY_0815, line)
+
         cls.stops = []
         for line, ending, status in (
                 ("MON 1", b"time they ran.", 255),
@@ -150,6 +154,15 @@ class Dos(unittest.TestCase):
         self.assertEqual(after.output,
                          heading(b"mon jun 10 14:30:00 1991", echo) + b"Ran Weekly\r\n")
         self.assertEqual((after.status, after.data), (0, record("mon", "10", "jun", "14", "30", "1991")))
+
+    def test_quiet_says_only_why_it_stops(self):
+        not_today, ran = self.quiet.steps
+        self.assertEqual((not_today.output, not_today.status),
+                         (b"Not Tuesday, continue normal boot\r\n", 1))
+        today = record("mon", "03", "jun", "08", "15", "1991")
+        self.assertEqual(not_today.data, today)  # as the line without --quiet writes it
+        self.assertEqual((ran.output, ran.status), (b"Ran Quietly\r\n", 0))
+        self.assertEqual(ran.data, today)
 
     def test_every_stop_has_its_text_and_status(self):
         for step, ending, status in self.stops:
