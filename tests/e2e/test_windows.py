@@ -90,6 +90,17 @@ class Windows(Wine):
             self.assertEqual(got, status, clock)
             self.assertEqual(self.read("WEEKRUN.DAT"), data, clock)
 
+    def test_quiet_says_only_why_it_stops_and_passes_the_command_as_typed(self):
+        program = self.program()
+        self.write("WEEKRUN.DAT", b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n")
+        out, status = self.run_at(program, ["--quiet", "TUE", "1", "/none", "ECHO", "Ran"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual((out, status), (b"Not Tuesday, continue normal boot\r\n", 1))
+        self.write("WEEKRUN.DAT", b"fri\r\n31\r\nmay\r\n17\r\n02\r\n1991\r\n")
+        out, status = self.run_at(program, ["--quiet", "MON", "1", "/none", "ECHO", "Ran", "Here"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual((out, status), (b"Ran Here\r\n", 0))
+
     def test_the_exit_status_of_cmd(self):
         program = self.program()
         for command, expected in ((["exit", "3"], 3), (["EXIT", "0"], 0), ([], 0)):
