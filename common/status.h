@@ -15,6 +15,7 @@ class [[nodiscard]] Status {
     not_regular,  // a directory, device, FIFO or socket where a file was asked for
     busy,         // held by another process just now; asking again may succeed
     too_long,     // more than the system takes in one piece (DOS's command tail)
+    denied,       // there, but this account may not do it (a file it may not execute)
     failed,       // anything else the system refused
   };
 
@@ -24,6 +25,7 @@ class [[nodiscard]] Status {
   static Status not_regular() { return {Code::not_regular, "not a regular file"}; }
   static Status busy() { return {Code::busy, {}}; }
   static Status too_long() { return {Code::too_long, {}}; }
+  static Status denied(std::string reason) { return {Code::denied, std::move(reason)}; }
   static Status failed(std::string reason) { return {Code::failed, std::move(reason)}; }
 
   // The failure concerns another file than the one the call named (the

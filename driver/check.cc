@@ -192,9 +192,18 @@ std::optional<std::string> missing_program(Platform& platform, const std::string
   std::string found;
   const Status looked = platform.find_program(*program, &found);
   if (looked.is_ok()) *said = "A boot would start " + visible(found) + ".\n";
-  if (looked.code() != Status::Code::missing) return std::nullopt;
-  return "the command's program " + visible(*program) +
-         " is not there (the shell would end with 127, and the day would be counted)";
+  const std::string named = "the command's program " + visible(*program);
+  const char* const counted = ", and the day would be counted)";
+  switch (looked.code()) {
+    case Status::Code::missing:
+      return named + " is not there (the shell would end with 127" + counted;
+    case Status::Code::denied:
+      return named + " is not executable (the shell would end with 126" + counted;
+    case Status::Code::not_regular:
+      return named + " is a directory (the shell would end with 126" + counted;
+    default:
+      return std::nullopt;
+  }
 }
 
 // What --check is asked: the line, and the minute of --at where one is given.

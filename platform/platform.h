@@ -169,7 +169,9 @@ class Platform : public Console {
   virtual ClockPlace place_on_clock(const LocalTime& t) = 0;
   // The program a command processor would start for a command's first
   // word, found as it finds one (along PATH for a bare name): ok with its
-  // path, missing where there is none, failed where this system cannot say.
+  // path, missing where there is none, not_regular where a path names a
+  // directory, denied where it names a file the caller may not execute,
+  // failed where this system cannot say.
   [[nodiscard]] virtual Status find_program(const std::string& name, std::string* found) = 0;
 
   // What the system says of the running program, given the element 0 of

@@ -45,6 +45,13 @@ bool is_executable_file(const std::string& path) {
 Status LinuxPlatform::find_program(const std::string& name, std::string* found) {
   *found = name.find('/') != std::string::npos ? name : search_path(name);
   if (!found->empty() && is_executable_file(*found)) return Status::ok();
+  // A path the shell is given as it is: there, but not a program it can run.
+  struct stat st;
+  if (!found->empty() && stat(found->c_str(), &st) == 0) {
+    found->clear();
+    if (S_ISDIR(st.st_mode)) return Status::not_regular();
+    return Status::denied(reason_of(EACCES));
+  }
   found->clear();
   return Status::missing(reason_of(ENOENT));
 }

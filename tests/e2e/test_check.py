@@ -76,6 +76,26 @@ class Check(Hostile):
         self.assertIn("The shell runs the command line itself (a builtin or shell syntax): its "
                       "program is not judged.\n", out)
 
+    def test_a_program_that_cannot_be_executed_is_said_as_the_shell_meets_it(self):
+        """A file of mode 0644 and a directory as the command's program: the
+        check says what the shell then does (126), and the boot does it."""
+        noexec = self.path("noexec.sh")
+        with open(noexec, "w") as f:
+            f.write("#!/bin/sh\necho ran\n")
+        os.chmod(noexec, 0o644)
+        os.mkdir(self.path("jobs"))
+        for program, words in ((noexec, "is not executable"), (self.path("jobs"), "is a directory")):
+            with self.subTest(program=program):
+                out, status = self.check(["all", "0", "/none", program])
+                self.assertEqual(status, 255, out)
+                self.assertTrue(out.endswith(
+                    "A boot now (mon jun 03 1991 08:15 UTC) would fail: the command's program " +
+                    program + " " + words + " (the shell would end with 126, and the day would "
+                    "be counted).\n"), out)
+                _, status = self.boot(["all", "0", "/none", program], command_may_complain=True)
+                self.assertEqual(status, 126)
+                self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
     def test_the_next_run_across_a_change_to_summer_time_is_a_minute_that_comes(self):
         if not os.path.exists("/usr/share/zoneinfo/Europe/Berlin"):
             self.skipTest("no time zone data for Europe/Berlin (tzdata)")

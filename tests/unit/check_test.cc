@@ -560,10 +560,21 @@ TEST(CheckLine, SaysWhichProgramABootWouldStartAndFailsWhereNoneIsThere) {
        "The shell runs the command line itself (a builtin or shell syntax): its program is not "
        "judged.\n",
        0},
+      {"/opt/jobs/noexec.sh --now",
+       "A boot now (mon jun 03 1991 08:15) would fail: the command's program "
+       "/opt/jobs/noexec.sh is not executable (the shell would end with 126, and the day would "
+       "be counted).\n",
+       255},
+      {"/opt/jobs",
+       "A boot now (mon jun 03 1991 08:15) would fail: the command's program /opt/jobs is a "
+       "directory (the shell would end with 126, and the day would be counted).\n",
+       255},
   };
   for (const auto& c : cases) {
     Checked checked;
     checked.platform.missing_programs = {"/usr/local/sbin/clean-tmp", "missing-job"};
+    checked.platform.unexecutable_programs = {"/opt/jobs/noexec.sh"};
+    checked.platform.directories["/opt/jobs"] = {};
     check(checked, {"all", "0", "/none", c.command}, 8, 15, kFriday);
     EXPECT_NE(checked.output.find(c.said), std::string::npos) << c.command << "\n"
                                                               << checked.output;

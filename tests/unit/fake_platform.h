@@ -357,9 +357,12 @@ class FakePlatform : public Platform {
 
   // Every program is in /usr/bin but these.
   std::set<std::string> missing_programs;
+  std::set<std::string> unexecutable_programs;  // paths of files no one may execute
   Status find_program(const std::string& name, std::string* found) override {
     found->clear();
     if (missing_programs.count(name)) return Status::missing("No such file or directory");
+    if (unexecutable_programs.count(name)) return Status::denied("Permission denied");
+    if (directories.count(name) || others.count(name)) return Status::not_regular();
     *found = name.find('/') != std::string::npos ? name : "/usr/bin/" + name;
     return Status::ok();
   }
