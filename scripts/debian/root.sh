@@ -29,7 +29,16 @@ if ! mirror=$(bash "$(dirname "$0")/mirror.sh"); then
 fi
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
-flock 9
+if ! flock -n 9; then
+  # Said at once: the wait may be a root's whole making.
+  # /proc/locks: "1: FLOCK ADVISORY WRITE PID MAJ:MIN:INODE 0 EOF".
+  inode=$(stat -c %i "$cache/.lock")
+  pid=$(awk -v inode="$inode" '$2 != "->" { split($6, id, ":"); if (id[3] == inode) { print $5; exit } }' /proc/locks 2>/dev/null || true)
+  holder=""
+  [ -z "$pid" ] || holder="process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone))"
+  echo "waiting for the lock on $cache${holder:+, held by $holder}: another checkout is making or changing a root there" >&2
+  flock 9
+fi
 # Another run may have made it while this one waited.
 if [ -x "$root/usr/bin/cmake" ] && [ -x "$root/usr/bin/dh" ] && [ -e "$arm64_libc" ]; then
   echo "$root"

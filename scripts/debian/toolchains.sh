@@ -13,12 +13,12 @@ suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(bullseye trixie)
 for suite in "${suites[@]}"; do
   notes=$(mktemp)
-  if ! root=$(bash scripts/debian/root.sh "$suite" 2>"$notes"); then
+  # What making the root says (a wait, its making, its size) shows at once.
+  if ! root=$(bash scripts/debian/root.sh "$suite" 2> >(tee "$notes" >&2)); then
     skipped="the $suite toolchain: $(tail -1 "$notes")"
     rm -f "$notes"
     continue
   fi
-  cat "$notes"  # what making the root said: its first making, and its size
   rm -f "$notes"
   echo "== the $suite toolchain: building and running the unit tests (a minute or two)"
   # A folder of this run's own: another checkout may use the same root.
