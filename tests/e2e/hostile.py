@@ -193,6 +193,26 @@ class InteractiveShell:
         self.seen = self.seen[found.end():] if found else self.seen
         return found
 
+    def prompt(self, pattern=r"\$ ", timeout=10):
+        """Reads the screen until the prompt `pattern`, then makes sure
+        bash's line editor takes what is typed: a byte typed while bash
+        still sets the terminal up is lost. A "#" is typed until it comes
+        back on the screen (one lost is typed again; more than one kept
+        does no harm), and the line is then cleared with Ctrl-U."""
+        import re
+        found = self.expect(pattern, timeout)
+        deadline = time.monotonic() + timeout
+        while True:
+            self.type("#")
+            try:
+                self.expect("#", timeout=0.5)
+                break
+            except AssertionError:
+                self.test.assertGreater(deadline - time.monotonic(), 0,
+                                        f"bash never took what was typed after {pattern!r}")
+        self.type("\x15")
+        return found
+
     def close(self):
         end_session(self.pid)  # what it started too, stopped or not
         try:

@@ -15,7 +15,9 @@ from hostile import (AS_ROOT, MONDAY, OTHER_USER, TODAY, Hostile, InteractiveShe
 
 # An account of this test's own: a process limit counts every process of
 # its account, and other tests run theirs as OTHER_USER meanwhile.
-LIMITED_USER = OTHER_USER + 1
+# An account of this test process's own: a limit on its processes counts
+# those of every run that uses it, and suites may run side by side.
+LIMITED_USER = OTHER_USER + 100 + os.getpid() % 30000
 
 
 def wait_for(test, path, what, timeout=10):
@@ -193,13 +195,13 @@ class JobControl(Hostile):
 
     def test_ctrl_z_stops_the_job_and_fg_continues_it(self):
         shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
+        shell.prompt()
         mark = self.path("mark")
         started = self.path("started")
         shell.type(self.line(f"echo x > {started}; read word; echo $word >> {mark}"))
         wait_for(self, started, "the command never started")
         shell.type("\x1a")  # Ctrl-Z
-        shell.expect(r"Stopped[^\n]*\n[^\n]*\$ ")
+        shell.prompt(r"Stopped[^\n]*\n[^\n]*\$ ")
         shell.type("fg\n")
         shell.type("hello\n")  # the command has the terminal again: it reads what is typed
         shell.type("echo status=$?\n")
@@ -208,23 +210,23 @@ class JobControl(Hostile):
 
     def test_ctrl_z_under_a_script_gives_the_prompt_back_at_once(self):
         shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
+        shell.prompt()
         started = self.path("started")
         inner = self.line(f"echo x > {started}; read word; exit 3").strip().replace("'", "\"")
         shell.type(f"sh -c '{inner}; echo after=$?'\n")
         wait_for(self, started, "the command never started")
         shell.type("\x1a")
-        shell.expect(r"Stopped[^\n]*\n[^\n]*\$ ", timeout=3)  # the prompt, at once
+        shell.prompt(r"Stopped[^\n]*\n[^\n]*\$ ", timeout=3)  # the prompt, at once
         shell.type("echo prompt\n")
         shell.expect(r"\nprompt")
-        shell.expect(r"\$ ")
+        shell.prompt()
         shell.type("fg\n")
         shell.type("hello\n")
         shell.expect(r"after=3")
 
     def test_a_command_started_in_the_background_reads_the_terminal_after_fg(self):
         shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
+        shell.prompt()
         mark = self.path("mark")
         shell.type(self.line(f"read word; echo $word > {mark}", background=True))
         shell.type("sleep 1; jobs\n")
@@ -238,7 +240,7 @@ class JobControl(Hostile):
         """(job ... </dev/tty &): no shell can continue it, and its read of
         the terminal fails at once, as for the command without WEEKRUN."""
         shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
+        shell.prompt()
         mark = self.path("mark")
         line = self.line(f"read x; echo read=$? > {mark}").strip()
         shell.type(f"({line} </dev/tty &)\n")
@@ -249,7 +251,7 @@ class JobControl(Hostile):
         """trap '' TSTP: the job stops all the same, the shell gets the
         terminal back, and fg continues it."""
         shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
+        shell.prompt()
         mark = self.path("mark")
         shell.type("trap '' TSTP\n")
         shell.type(self.line(f"kill -STOP $$; echo after > {mark}"))
@@ -289,7 +291,7 @@ class JobControl(Hostile):
 
     def test_a_command_that_ends_leaves_no_stopped_job(self):
         shell = InteractiveShell(self)
-        shell.expect(r"\$ ")
+        shell.prompt()
         shell.type(self.line("exit 3"))
         shell.type("echo status=$?\n")
         shell.expect(r"status=3")
