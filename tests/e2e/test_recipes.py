@@ -3,6 +3,7 @@ paths moved into a temporary directory."""
 
 import os
 import re
+import shlex
 import shutil
 import stat
 import subprocess
@@ -336,7 +337,7 @@ class SystemdUnit(Recipe):
         self.assertRegex(text, r"(?m)^TimeoutStartSec=\d+(min|s)?$")
         condition = next(line.split("=", 1)[1] for line in text.splitlines()
                          if line.startswith("ExecCondition="))
-        return condition.split(), job
+        return shlex.split(condition), job
 
     def test_the_weekly_catch_up_unit_lets_one_boot_a_week_through(self):
         condition, _ = self.unit("weekly-catch-up.service", "weekrun-catch-up")
@@ -359,6 +360,23 @@ class SystemdUnit(Recipe):
         os.mkdir(job + ".DAT")
         _, status = self.run_at(condition[0], condition[1:], "1991-06-17 08:00:00")
         self.assertEqual(status, 255)
+
+    def test_a_link_that_reaches_nothing_fails_the_unit_and_is_no_skip(self):
+        """The program removed (the link dangles), or the link itself gone:
+        the guard ends 255, which systemd counts as a failed unit."""
+        for name in ("weekly-scan.service", "weekly-catch-up.service"):
+            with self.subTest(unit=name):
+                link = "weekrun-scan" if name == "weekly-scan.service" else "weekrun-catch-up"
+                condition, job = self.unit(name, link)
+                os.rename(os.path.join(self.bin, "weekrun"), os.path.join(self.bin, "gone"))
+                try:
+                    _, status = self.run_at(condition[0], condition[1:], "1991-06-03 08:00:00")
+                    self.assertEqual(status, 255, "the program removed")
+                    os.unlink(job)
+                    _, status = self.run_at(condition[0], condition[1:], "1991-06-03 08:00:00")
+                    self.assertEqual(status, 255, "the link gone")
+                finally:
+                    os.rename(os.path.join(self.bin, "gone"), os.path.join(self.bin, "weekrun"))
 
 
 if __name__ == "__main__":
