@@ -11,6 +11,9 @@ struct LocalTime {
   int minute = 0;   // 0 to 59
   int second = 0;   // 0 to 60
   int weekday = 0;  // 0 is Sunday
+  // 1 in summer time, 0 not, as the clock gave it; -1 where nobody said
+  // (a minute worked out): it tells the two passes of a repeated hour apart.
+  int summer_time = -1;
 };
 
 }  // namespace weekrun

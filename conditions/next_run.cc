@@ -21,6 +21,7 @@ long minutes_between(const LocalTime& from, const LocalTime& to) {
 
 LocalTime minute_after(LocalTime t) {
   t.second = 0;
+  t.summer_time = -1;  // the clock's word was for `t`
   if (++t.minute < 60) return t;
   t.minute = 0;
   if (++t.hour < 24) return t;

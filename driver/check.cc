@@ -1,5 +1,7 @@
 #include "driver/check.h"
 
+#include <algorithm>
+
 #include "common/clock_snapshot.h"
 #include "common/run_parameters.h"
 #include "common/version.h"
@@ -178,6 +180,33 @@ std::optional<LocalTime> first_existing_run(Platform& platform, const JobLine& l
   return std::nullopt;
 }
 
+// Where now falls in the first pass of an hour the clock shows twice (the
+// end of summer time), the minutes of that hour up to now come again: the
+// first of them at which a boot runs the line, in its second pass.
+std::optional<LocalTime> second_pass_run(Platform& platform, const JobLine& line,
+                                         const LocalTime& now, const DateFields& last_run) {
+  const auto repeated = [&platform](LocalTime t) {
+    t.summer_time = 1;
+    const ClockPlace first = platform.place_on_clock(t);
+    t.summer_time = 0;
+    const ClockPlace second = platform.place_on_clock(t);
+    return first.exists && second.exists && first.utc_offset != second.utc_offset;
+  };
+  if (now.summer_time != 1 || !repeated(now)) return std::nullopt;
+  // The two hours before now, on its day, hold the repeated hour's start.
+  const int now_minute = now.hour * 60 + now.minute;
+  for (int m = std::max(0, now_minute - 120); m <= now_minute; ++m) {
+    LocalTime t = now;
+    t.hour = m / 60;
+    t.minute = m % 60;
+    t.second = 0;
+    if (!repeated(t)) continue;
+    t.summer_time = 0;
+    if (decide_run(line, snapshot_of(t), last_run).rule == Decision::Rule::run) return t;
+  }
+  return std::nullopt;
+}
+
 // What becomes of the command's program: none where it is missing.
 std::optional<std::string> missing_program(Platform& platform, const std::string& command_line,
                                            std::string* said) {
@@ -274,10 +303,19 @@ std::string record_seen(Platform& platform, const Verdict& reaching, const BootS
 int predict_next_boot(Platform& platform, BootSession& session, const JobLine& line,
                       const LocalTime& now, const std::optional<std::string>& failing) {
   const BootRecord& last_run = session.record();
-  const std::optional<LocalTime> next =
+  std::optional<LocalTime> next =
       first_existing_run(platform, line, next_run(line, now, last_run), last_run);
+  const ClockPlace here = platform.place_on_clock(now);
+  // Real time, not the wall clock's, decides which comes first.
+  const auto real_minutes = [&](const LocalTime& t) {
+    return minutes_between(now, t) - (platform.place_on_clock(t).utc_offset - here.utc_offset);
+  };
+  if (const std::optional<LocalTime> again = second_pass_run(platform, line, now, last_run);
+      again && (!next || real_minutes(*again) < real_minutes(*next))) {
+    next = again;
+  }
   if (!next) return kExitWorks;
-  const ClockPlace here = platform.place_on_clock(now), there = platform.place_on_clock(*next);
+  const ClockPlace there = platform.place_on_clock(*next);
   platform.print("The next boot that would run it: the first at or after " + when(*next, there) +
                  ", " + from_now(now, here, *next, there) + ".\n");
   // That boot saves its run on what this one would have left.

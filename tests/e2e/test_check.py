@@ -4,11 +4,13 @@ another account's job, a missing program, a change to summer time, a record
 that is no date, chattr flags, a full file system), and it touches nothing,
 the record's access time included."""
 
+import calendar
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
@@ -95,6 +97,44 @@ class Check(Hostile):
                 _, status = self.boot(["all", "0", "/none", program], command_may_complain=True)
                 self.assertEqual(status, 126)
                 self.assertEqual(self.read("weekrun.DAT"), TODAY)
+
+    def at_instant(self, tz, utc):
+        """The clock and zone of an instant given in UTC, as faketime takes
+        it: a local time in the repeated hour would be either pass."""
+        epoch = calendar.timegm(time.strptime(utc, "%Y-%m-%d %H:%M"))
+        return f"@{epoch}", {"TZ": tz, "FAKETIME_FMT": "%s"}
+
+    def test_the_zone_shown_is_that_of_the_very_minute_in_the_repeated_hour(self):
+        """At each zone's autumn change, the first pass of the repeated hour
+        is shown in summer time, as date shows it."""
+        for tz, utc in (("Europe/Berlin", "2027-10-31 00:30"), ("Europe/London", "2027-10-31 00:30"),
+                        ("Australia/Sydney", "2027-04-03 15:30"),
+                        ("America/New_York", "2027-11-07 05:16")):
+            with self.subTest(tz=tz):
+                clock, env = self.at_instant(tz, utc)
+                shown = subprocess.run(["date", "+%a %b %d %Y %H:%M %Z"], capture_output=True,
+                                       text=True, check=True,
+                                       env=dict(os.environ, LD_PRELOAD=LIBFAKETIME, FAKETIME=clock,
+                                                **env)).stdout.strip().lower()
+                out, status = self.check(["all", "0", "/none", "true"], clock, env=env)
+                self.assertEqual(status, 0, out)
+                zone = shown.rsplit(" ", 1)[1].upper()
+                self.assertIn(f"A boot now ({shown.rsplit(' ', 1)[0]} {zone}) would run it.", out)
+
+    def test_the_next_run_in_the_repeated_hour_is_the_first_in_real_time(self):
+        """01:16 EDT on the day New York's clocks go back: a line whose range
+        starts at 01:00 runs at 01:00 EST, 44 minutes later, and not in the
+        minute before it (01:59 EDT)."""
+        line = ["sun", "0", "/n0100-1400"]
+        clock, env = self.at_instant("America/New_York", "2027-11-07 05:16")
+        out, status = self.check([*line, "true"], clock, env=env)
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.endswith("The next boot that would run it: the first at or after sun "
+                                     "nov 07 2027 01:00 EST, in 44 min.\n"), out)
+        for utc, runs in (("2027-11-07 05:59", False), ("2027-11-07 06:00", True)):
+            clock, env = self.at_instant("America/New_York", utc)
+            _, status = self.boot([*line, *self.command()], clock, env=env)
+            self.assertEqual((status, self.launches()), (0, 1) if runs else (1, 0), utc)
 
     def test_the_next_run_across_a_change_to_summer_time_is_a_minute_that_comes(self):
         if not os.path.exists("/usr/share/zoneinfo/Europe/Berlin"):

@@ -692,6 +692,43 @@ TEST(CheckLine, AProcessorThatCouldNotStartIsTheBootsFailure) {
   }
 }
 
+// Clocks go back from 02:00 EDT to 01:00 EST: at 01:16 EDT the zone is the
+// minute's own, and the next boot that runs a line whose range starts at
+// 01:00 is the repeated hour's 01:00 EST, 44 minutes later in real time.
+TEST(CheckLine, TheRepeatedHourIsTheClocksOwnAndComesAgain) {
+  Checked checked;
+  FakePlatform& p = checked.platform;
+  p.zone = "EDT";
+  p.utc_offset = -240;
+  p.later_zone = "EST";
+  p.later_offset = -300;
+  p.zone_change = LocalTime{2027, 11, 7, 2, 0, 0, 0};
+  for (int minute = 0; minute < 60; ++minute) {
+    p.repeated_minutes.push_back({2027, 11, 7, 1, minute, 0, 0});
+  }
+  p.files[kOwnPath] = "";
+  p.files[kDataFile] = kFriday;
+  p.clock = {2027, 11, 7, 1, 16, 0, 0};
+  p.clock.summer_time = 1;
+  checked.status = run(p, {{kOwnPath, "--check", "sun", "0", "/n0100-1400", "x"}, std::nullopt});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_NE(p.output.find("A boot now (sun nov 07 2027 01:16 EDT) would not run it: inside the "
+                          "hours it must not run.\nThe next boot that would run it: the first at "
+                          "or after sun nov 07 2027 01:00 EST, in 44 min.\n"),
+            std::string::npos)
+      << p.output;
+  // In its second pass the same minute is the later zone's, and nothing
+  // comes again.
+  p.output.clear();
+  p.clock.summer_time = 0;
+  run(p, {{kOwnPath, "--check", "sun", "0", "/n0100-1400", "x"}, std::nullopt});
+  EXPECT_NE(p.output.find("A boot now (sun nov 07 2027 01:16 EST) would not run it: inside the "
+                          "hours it must not run.\nThe next boot that would run it: the first at "
+                          "or after sun nov 07 2027 14:00 EST, in 12 h 44 min.\n"),
+            std::string::npos)
+      << p.output;
+}
+
 // Clocks go from 02:00 to 03:00: no boot comes at 02:30, the first at 03:00.
 TEST(CheckLine, TheNextRunIsAMinuteTheClockHas) {
   Checked checked;

@@ -341,11 +341,17 @@ class FakePlatform : public Platform {
   std::optional<LocalTime> zone_change;
   std::string later_zone;
   int later_offset = 0;
+  // Minutes the clock shows twice (summer time ends): first in `zone`, then,
+  // for a minute whose summer time is 0, in `later_zone`.
+  std::vector<LocalTime> repeated_minutes;
   ClockPlace place_on_clock(const LocalTime& t) override {
     const auto order = [](const LocalTime& x) {
       return std::make_tuple(x.year, x.month, x.day, x.hour, x.minute);
     };
-    const bool later = zone_change && order(t) >= order(*zone_change);
+    bool later = zone_change && order(t) >= order(*zone_change);
+    for (const LocalTime& r : repeated_minutes) {
+      if (order(r) == order(t)) later = t.summer_time == 0;
+    }
     ClockPlace place;
     place.zone = later ? later_zone : zone;
     place.utc_offset = later ? later_offset : utc_offset;
