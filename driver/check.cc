@@ -466,8 +466,9 @@ int print_help(Platform& platform) {
       "The data file lies beside the program, named after it with the extension\n" +
       std::string(kDataExtension) + " (weekrun" + kDataExtension +
       "); a link under another name keeps a data file of its own.\n"
-      "More: man weekrun (README-windows.txt on Windows); the examples are in\n"
-      "/usr/share/doc/weekrun/examples with the package, examples/ in the source.\n");
+      "More: man weekrun, or README.txt beside weekrun.exe on Windows; the\n"
+      "examples are in /usr/share/doc/weekrun/examples with the Debian package,\n"
+      "examples/ in the source, the archives and the Windows zip.\n");
   return kExitWorks;
 }
 

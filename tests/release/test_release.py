@@ -108,6 +108,14 @@ class DebianPackage(Work):
         with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
             for copied in re.findall(r"cp (examples/\S+)", f.read()):
                 self.assertTrue(os.path.exists(os.path.join(docs, copied)), copied)
+        # And every installed path the manual page names is there as named.
+        page = os.path.join(self.dir, "usr", "share", "man", "man1", "weekrun.1.gz")
+        with gzip.open(page, "rt", encoding="utf-8") as f:
+            named = re.findall(r"(/usr/share/doc/weekrun/[\w./\\-]*[\w/])", f.read())
+        self.assertIn("/usr/share/doc/weekrun/README.md", [n.replace("\\-", "-") for n in named])
+        for path in named:
+            path = path.replace("\\-", "-")
+            self.assertTrue(os.path.exists(os.path.join(self.dir, path.lstrip("/"))), path)
 
     @unittest.skipUnless(FAKETIME, "faketime is not installed")
     def test_the_unpacked_program_runs_a_real_example(self):
