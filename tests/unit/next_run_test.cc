@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "civil_days.h"
 #include "common/clock_snapshot.h"
 
 namespace weekrun {
 namespace {
+
+using testing::days_from_civil;
 
 JobLine line_of(const std::vector<std::string>& parameters) {
   JobLine line;
@@ -34,17 +37,6 @@ TEST(MinuteAfter, CarriesTheHourTheDayTheMonthAndTheYear) {
       {{2026, 12, 31, 23, 59, 0, 4}, "fri jan 01 00:00:00 2027\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_of(minute_after(c.from)), c.after);
-}
-
-// Days since 1970-01-01 of a civil date, by a formula of its own (Howard
-// Hinnant's), to check the stepping against.
-long days_from_civil(long y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 TEST(MinuteAfter, TheLastMinuteOfEachDayOfTenYearsLeadsToTheNextDay) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "civil_days.h"
 #include "common/clock_snapshot.h"
 
 namespace weekrun {
 namespace {
+
+using testing::days_from_civil;
 
 DateFields at(int year, int month, int day, int hour, int minute) {
   // The weekday's letters are the clock's; the rule reads the date.
@@ -51,17 +54,6 @@ TEST(RanThisWeek, ARunCountsFromTheLatestOfItsDayAtMidnight) {
        DateFields{"mon", "03", "jux", "08", "15", "1991"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(ran_this_week(c.day, c.now, c.last_run), c.ran) << c.name;
-}
-
-// Days since 1970-01-01 by a formula of its own (Howard Hinnant's), and a
-// walk back to the day, to check the rule's week against.
-long days_from_civil(long y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 TEST(RanThisWeek, TheWeekStartsOnTheDayItNamesOnEveryDayOfFourYears) {
