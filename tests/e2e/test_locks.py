@@ -55,6 +55,12 @@ class LockFiles(Hostile):
         while subprocess.run(["flock", "-n", "-x", self.lock, "true"]).returncode == 0:
             self.assertLess(time.monotonic(), deadline, "the other user never held it")
             time.sleep(0.02)
+        # Locks taken later are listed first: the holder's line lies past
+        # the first pages of the system's table.
+        for n in range(150):
+            other = os.open(self.path(f"other-{n}.lock"), os.O_CREAT | os.O_RDONLY, 0o600)
+            self.addCleanup(os.close, other)
+            fcntl.flock(other, fcntl.LOCK_EX)
         began = time.monotonic()
         checked, check_status = self.run_now(["--check", "all", "0", "/none", *self.command()])
         self.assertLess(time.monotonic() - began, 2, "a check waits for nothing")

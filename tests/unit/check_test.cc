@@ -46,6 +46,10 @@ TEST(CheckLine, ACommandTypedAsOneTextIsShownAsTyped) {
       {{"all", "0", "/none", "x"}, "/none \t  x", R"(Runs "x")"},
       {{"all", "0", "/none"}, "/none", "Is a condition (no command is given)"},
       {{"all", "0", "/none"}, "/none  \t", "Is a condition (no command is given)"},
+      // After --at and its time, the system's fourth parameter is the day.
+      {{"--at", "1991-06-10 08:00", "all", "0", "/none", "echo", "a  b"},
+       R"(all 0 /none echo "a  b")",
+       R"(Runs "echo "a  b"")"},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
