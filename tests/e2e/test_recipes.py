@@ -181,6 +181,7 @@ class LoginScript(Recipe):
                                  preexec_fn=as_user, cwd=home, timeout=60, capture_output=True,
                                  check=False)
             self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.stderr, b"", "not due is silent")
         self.assertEqual(self.lines("home/reports"), ["report", "report"])
         link = os.path.join(home, ".local", "bin", "weekrun-report")
         self.assertTrue(os.path.islink(link))
@@ -189,6 +190,18 @@ class LoginScript(Recipe):
         with open(data, "rb") as f:
             self.assertEqual(f.read(), record("fri", "14", "jun", "08", "00", "1991"))
         self.assertEqual(os.listdir(self.bin), ["weekrun"])
+        # A failure of WEEKRUN's own shows at login, and the log says why.
+        os.unlink(data)
+        os.mkdir(data)
+        run = subprocess.run(["sh", profile],
+                             env=self.environment("1991-06-21 08:00:00", HOME=home,
+                                                  PATH=self.bin + ":/usr/bin:/bin"),
+                             preexec_fn=as_user, cwd=home, timeout=60, capture_output=True,
+                             check=False)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stderr, b"weekrun-report failed; ~/.weekrun.log says why\n")
+        with open(os.path.join(home, ".weekrun.log"), "rb") as f:
+            self.assertTrue(f.read().endswith(b": not a regular file.  Program WEEKRUN halted.\n"))
 
 
 class SetUpAsInstalled(Recipe):
