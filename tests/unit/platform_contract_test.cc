@@ -692,8 +692,11 @@ TEST_P(PlatformContract, AProcessorThatCannotStartSaysSo) {
 
 // A check asks whether a start would work: the answer is what starting meets.
 TEST_P(PlatformContract, AskingToStartAgreesWithStarting) {
+  // Linux takes one argument of 128 KiB at most, its null included: the
+  // line one byte short of that, and the line that reaches it.
+  const std::string longest = "exit 0 " + std::string(128 * 1024 - 1 - 7, 'x');
   for (const std::string& line :
-       {std::string("exit 0"), "exit 0 " + std::string(200 * 1024, 'x')}) {
+       {std::string("exit 0"), longest, longest + "x", "exit 0 " + std::string(200 * 1024, 'x')}) {
     std::string asked_processor;
     const Status asked = platform().may_start(line, &asked_processor);
     EXPECT_FALSE(asked_processor.empty()) << line.size();
