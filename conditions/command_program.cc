@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/text.h"
+
 namespace weekrun {
 namespace {
 
@@ -22,7 +24,53 @@ bool is_plain(char c) {
          c == '.' || c == '_' || c == '-' || c == '+' || c == ',' || c == ':' || c == '@';
 }
 
+// cmd.exe's own commands, which it runs itself.
+constexpr std::string_view kCmdsOwn[] = {
+    "assoc", "break", "call",   "cd",     "chdir", "cls",    "color",    "copy",     "date",
+    "del",   "dir",   "echo",   "erase",  "exit",  "for",    "ftype",    "goto",     "if",
+    "md",    "mkdir", "mklink", "move",   "path",  "pause",  "popd",     "prompt",   "pushd",
+    "rd",    "rem",   "ren",    "rename", "rmdir", "set",    "setlocal", "endlocal", "shift",
+    "start", "time",  "title",  "type",   "ver",   "verify", "vol",
+};
+
+// What cmd would take as something else than a name: its operators, its
+// expansions and its escape.
+bool is_cmd_special(char c) {
+  return c == '&' || c == '|' || c == '<' || c == '>' || c == '^' || c == '%' || c == '!' ||
+         c == '(' || c == ')' || c == '"' || c == '=' || c == ';' || c == ',';
+}
+
 }  // namespace
+
+std::optional<std::string> cmd_program_of(const std::string& command_line) {
+  const std::size_t start = command_line.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  std::string word;
+  std::size_t end = start;
+  if (command_line[start] == '"') {
+    end = command_line.find('"', start + 1);
+    if (end == std::string::npos) return std::nullopt;
+    word = command_line.substr(start + 1, end - start - 1);
+    if (word.empty()) return std::nullopt;
+    for (char c : word) {
+      if (is_cmd_special(c)) return std::nullopt;
+    }
+    return word;
+  }
+  while (end < command_line.size() && command_line[end] != ' ' && command_line[end] != '\t') {
+    if (is_cmd_special(command_line[end])) return std::nullopt;
+    ++end;
+  }
+  word = command_line.substr(start, end - start);
+  const std::string lowered = lower_case(word);
+  // "echo." and "cd\" are cmd's own commands too: a name ends at these.
+  const std::string_view head =
+      std::string_view(lowered).substr(0, lowered.find_first_of(".\\/:+"));
+  for (std::string_view own : kCmdsOwn) {
+    if (head == own) return std::nullopt;
+  }
+  return word;
+}
 
 std::optional<std::string> program_of(const std::string& command_line) {
   const std::size_t start = command_line.find_first_not_of(" \t");

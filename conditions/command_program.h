@@ -11,4 +11,9 @@ namespace weekrun {
 // where the shell runs the line itself, or the line is empty.
 std::optional<std::string> program_of(const std::string& command_line);
 
+// The same for cmd.exe: its first word where that is a plain name or path
+// (drive letters and backslashes included, or one quoted path), and none
+// of cmd's own commands; none where cmd runs the line itself.
+std::optional<std::string> cmd_program_of(const std::string& command_line);
+
 }  // namespace weekrun

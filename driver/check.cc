@@ -210,7 +210,9 @@ std::optional<LocalTime> second_pass_run(Platform& platform, const JobLine& line
 // What becomes of the command's program: none where it is missing.
 std::optional<std::string> missing_program(Platform& platform, const std::string& command_line,
                                            std::string* said) {
-  const std::optional<std::string> program = program_of(command_line);
+  const bool cmd = platform.traits().cmd_processor;
+  const std::optional<std::string> program =
+      cmd ? cmd_program_of(command_line) : program_of(command_line);
   if (command_line.empty()) return std::nullopt;
   if (!program) {
     *said =
@@ -225,7 +227,10 @@ std::optional<std::string> missing_program(Platform& platform, const std::string
   const char* const counted = ", and the day would be counted)";
   switch (looked.code()) {
     case Status::Code::missing:
-      return named + " is not there (the shell would end with 127" + counted;
+      return named +
+             (cmd ? " is not there (cmd.exe would say it is not recognized"
+                  : " is not there (the shell would end with 127") +
+             counted;
     case Status::Code::denied:
       return named + " is not executable (the shell would end with 126" + counted;
     case Status::Code::not_regular:

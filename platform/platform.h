@@ -34,6 +34,9 @@ struct SystemTraits {
   // power cut between the two leaves only the new file, under its own name.
   bool replaces_in_two_steps = false;
   std::string line_end = "\n";  // of the system's text files
+  // The command processor is cmd.exe (or COMMAND.COM), not sh: its syntax,
+  // its own commands and its search for a program.
+  bool cmd_processor = false;
   // The account this program runs as, numbered as FileInfo's owners are;
   // empty where files have no owners.
   std::optional<std::uint64_t> user;

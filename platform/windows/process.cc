@@ -32,6 +32,7 @@ WindowsPlatform::WindowsPlatform() {
   traits_.separators = "\\/";
   traits_.names_ignore_case = true;
   traits_.line_end = "\r\n";
+  traits_.cmd_processor = true;
   traits_.user = account_.number();
 }
 

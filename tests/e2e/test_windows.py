@@ -101,6 +101,23 @@ class Windows(Wine):
                                   "1991-06-03 08:15:42")
         self.assertEqual((out, status), (b"Ran Here\r\n", 0))
 
+    def test_the_check_finds_a_program_as_cmd_does(self):
+        program = self.program()
+        out, status = self.run_at(program, ["--check", "ALL", "0", "/none", "C:\\nothere.exe"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(status, 255, out)
+        self.assertIn(b"would fail: the command's program C:\\nothere.exe is not there (cmd.exe "
+                      b"would say it is not recognized, and the day would be counted).", out)
+        out, status = self.run_at(program, ["--check", "ALL", "0", "/none", "cmd", "/c", "exit"],
+                                  "1991-06-03 08:15:42")
+        self.assertEqual(status, 0, out)
+        self.assertRegex(out, rb"A boot would start [A-Za-z]:\\windows\\system32\\cmd\.(exe|EXE)\.")
+        self.write("HERE.BAT", b"@echo here\r\n")
+        out, status = self.run_at(program, ["--check", "ALL", "0", "/none", "HERE"],
+                                  "1991-06-03 08:15:42", cwd=self.dir)
+        self.assertEqual(status, 0, out)
+        self.assertIn(b"a boot would start here.bat.", out.lower())
+
     def test_the_exit_status_of_cmd(self):
         program = self.program()
         for command, expected in ((["exit", "3"], 3), (["EXIT", "0"], 0), ([], 0)):

@@ -696,6 +696,31 @@ TEST(CheckLine, AProcessorThatCouldNotStartIsTheBootsFailure) {
   }
 }
 
+// Where the processor is cmd.exe, its first word is judged as cmd reads it.
+TEST(CheckLine, OnCmdAProgramIsJudgedAsCmdFindsIt) {
+  const struct {
+    const char* command;
+    const char* said;
+    int status;
+  } cases[] = {
+      {"C:\\nothere.exe",
+       "would fail: the command's program C:\\nothere.exe is not there "
+       "(cmd.exe would say it is not recognized, and the day would be "
+       "counted).\n",
+       255},
+      {"SCAN.EXE /quick", "A boot would start /usr/bin/SCAN.EXE.\n", 0},
+      {"ECHO Ran", "The shell runs the command line itself", 0},
+  };
+  for (const auto& c : cases) {
+    Checked checked;
+    checked.platform.cmd_processor = true;
+    checked.platform.missing_programs = {"C:\\nothere.exe"};
+    check(checked, {"all", "0", "/none", c.command}, 8, 15, kFriday);
+    EXPECT_EQ(checked.status, c.status) << checked.output;
+    EXPECT_NE(checked.output.find(c.said), std::string::npos) << checked.output;
+  }
+}
+
 // Clocks go back from 02:00 EDT to 01:00 EST: at 01:16 EDT the zone is the
 // minute's own, and the next boot that runs a line whose range starts at
 // 01:00 is the repeated hour's 01:00 EST, 44 minutes later in real time.

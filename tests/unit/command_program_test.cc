@@ -38,5 +38,41 @@ TEST(CommandProgram, IsThePlainFirstWordThatNoShellRunsItself) {
   }
 }
 
+// cmd.exe's first word: paths with drives and backslashes, one quoted path,
+// and none of cmd's own commands, in any case, "echo." among them.
+TEST(CmdProgramOf, IsTheFirstWordWhereCmdStartsAProgram) {
+  const struct {
+    const char* line;
+    const char* program;  // none for a null
+  } cases[] = {
+      {"C:\\nothere.exe", "C:\\nothere.exe"},
+      {"  scan.exe /quick C:", "scan.exe"},
+      {"SCAN /quick", "SCAN"},
+      {R"("C:\Program Files\Scan\scan.exe" C:)", R"(C:\Program Files\Scan\scan.exe)"},
+      {"..\\tools\\backup.cmd", "..\\tools\\backup.cmd"},
+      {"ECHO Ran", nullptr},
+      {"echo.", nullptr},
+      {"Cd\\", nullptr},
+      {"dir/w", nullptr},
+      {"rem nothing", nullptr},
+      {"start scan.exe", nullptr},
+      {"scan.exe && del x", "scan.exe"},
+      {"scan&del x", nullptr},
+      {"%TOOLS%\\scan.exe", nullptr},
+      {"scan^.exe", nullptr},
+      {R"("unclosed)", nullptr},
+      {R"("")", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> program = cmd_program_of(c.line);
+    if (c.program) {
+      EXPECT_EQ(program, std::optional<std::string>(c.program)) << c.line;
+    } else {
+      EXPECT_EQ(program, std::nullopt) << c.line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace weekrun

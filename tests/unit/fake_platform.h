@@ -95,6 +95,7 @@ class FakePlatform : public Platform {
   std::string start_failure;                    // non-empty: the processor cannot be started
   std::size_t longest_tail = kMostCommandLine;  // past it the system takes no command line
   std::string line_ending = "\n";
+  bool cmd_processor = false;  // cmd.exe's syntax and search, as on Windows
   bool ignore_case = false;
   std::string separator_characters = "/";
   std::size_t longest_name = 255;
@@ -143,6 +144,7 @@ class FakePlatform : public Platform {
     traits_.short_names = short_names;
     traits_.replaces_in_two_steps = two_step_replace;
     traits_.line_end = line_ending;
+    traits_.cmd_processor = cmd_processor;
     traits_.user = keeps_owners ? std::optional<std::uint64_t>(user_id) : std::nullopt;
     return traits_;
   }
