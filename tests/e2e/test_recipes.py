@@ -85,6 +85,26 @@ class RcLocal(Recipe):
             self.assertEqual(f.read(), b"System booted earlier today.  Boot continuing\n" * 2 +
                              b"Command ran earlier this week.  Boot continuing\n")
 
+    @unittest.skipUnless(shutil.which("logrotate") or os.path.exists("/usr/sbin/logrotate"),
+                         "logrotate is not installed")
+    def test_the_log_turns_with_logrotate_and_a_new_one_is_written(self):
+        text = example("rc.local", "logrotate").replace("/var/log/weekrun.log",
+                                                         self.path("weekrun.log"))
+        config = self.path("logrotate.conf")
+        with open(config, "w") as f:
+            f.write(text)
+        self.assertEqual(self.sh(self.script, FRIDAY_0800).returncode, 0)
+        self.assertEqual(self.sh(self.script, "1991-06-07 10:00:00").returncode, 0)
+        logrotate = shutil.which("logrotate") or "/usr/sbin/logrotate"
+        turned = subprocess.run([logrotate, "--force", "--state", self.path("state"), config],
+                                capture_output=True, timeout=30, check=False)
+        self.assertEqual(turned.returncode, 0, turned.stderr)
+        self.assertTrue(os.path.exists(self.path("weekrun.log.1.gz")))
+        self.assertEqual(self.sh(self.script, "1991-06-07 11:00:00").returncode, 0)
+        with open(self.path("weekrun.log"), "rb") as f:
+            self.assertEqual(f.read(), b"System booted earlier today.  Boot continuing\n" * 2 +
+                             b"Command ran earlier this week.  Boot continuing\n")
+
     def test_the_weekly_scan_runs_once_a_week_on_a_machine_off_on_mondays(self):
         """Booted on Tuesdays and Thursdays only, and once inside the range."""
         for clock, scans in (("1991-06-04 10:00:00", 0), ("1991-06-04 18:00:00", 1),
