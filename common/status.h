@@ -16,6 +16,7 @@ class [[nodiscard]] Status {
     busy,         // held by another process just now; asking again may succeed
     too_long,     // more than the system takes in one piece (DOS's command tail)
     denied,       // there, but this account may not do it (a file it may not execute)
+    untold,       // asked of a change: only trying tells whether it will be kept
     failed,       // anything else the system refused
   };
 
@@ -26,6 +27,7 @@ class [[nodiscard]] Status {
   static Status busy() { return {Code::busy, {}}; }
   static Status too_long() { return {Code::too_long, {}}; }
   static Status denied(std::string reason) { return {Code::denied, std::move(reason)}; }
+  static Status untold() { return {Code::untold, {}}; }
   static Status failed(std::string reason) { return {Code::failed, std::move(reason)}; }
 
   // The failure concerns another file than the one the call named (the

@@ -380,6 +380,11 @@ int check_line(Platform& platform, const Invocation& invocation) {
     platform.print(boot_now + " would fail: " + visible(std::string(reaching.line())) + "\n");
     return kExitFailed;
   }
+  for (const std::string& lock : dry.untold()) {
+    platform.print("A boot will try to make the lock " + visible(lock) +
+                   " private, on a volume where only that try tells whether it keeps modes: "
+                   "it may fail there.\n");
+  }
   std::string program_said;
   const std::optional<std::string> not_started = unstartable(platform, parameters.command_line);
   const std::optional<std::string> missing =

@@ -50,7 +50,10 @@ class DryRunPlatform::DryLock final : public LockFile {
   }
   Status make_private() override {
     if (dry_.locks_ == Locks::judged) {
-      if (Status s = dry_.system_.may_access(path_, Access::change_permissions); !s.is_ok()) {
+      const Status s = dry_.system_.may_access(path_, Access::change_permissions);
+      if (s.code() == Status::Code::untold) {
+        dry_.untold_.push_back(path_);  // taken as kept, and said
+      } else if (!s.is_ok()) {
         return s;
       }
     }

@@ -25,6 +25,10 @@ class DryRunPlatform final : public Platform {
   explicit DryRunPlatform(Platform& system, Locks locks = Locks::judged)
       : system_(system), locks_(locks) {}
 
+  // The locks a boot's steps made private on a volume where only that try
+  // tells whether the change is kept.
+  const std::vector<std::string>& untold() const { return untold_; }
+
   void print(std::string_view text) override { system_.print(text); }
   void flush() override { system_.flush(); }
   Status read_clock(LocalTime* now) override { return system_.read_clock(now); }
@@ -74,6 +78,7 @@ class DryRunPlatform final : public Platform {
   };
   class DryFile;
   class DryLock;
+  std::vector<std::string> untold_;
 
   std::string key(const std::string& path) const;
   const Change* change_at(const std::string& path) const;

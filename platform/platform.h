@@ -225,7 +225,9 @@ class Platform : public Console {
   // doing it: ok, or the system's reason, the same a real try would meet
   // (the kernel's access check, a read-only file system, flags that forbid
   // the change, a volume with no room left). ok where the system cannot
-  // tell beforehand; the run then meets the failure itself.
+  // tell beforehand; the run then meets the failure itself. For a change of
+  // permissions on a volume that keeps no modes (FAT), failed; on one where
+  // only a try tells (FUSE, network volumes), untold.
   [[nodiscard]] virtual Status may_access(const std::string& path, Access access) = 0;
 
   // Opens a lock file, creating it readable and writable by its owner alone;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -242,6 +243,26 @@ Status LinuxPlatform::physical_directory(const std::string& directory, std::stri
   return Status::ok();
 }
 
+// FAT and exFAT keep no modes: a change is refused or forgotten. FUSE and
+// network volumes keep what their server keeps: only a try tells.
+Status LinuxPlatform::modes_kept(const std::string& path) {
+  struct statfs volume;
+  if (statfs(path.c_str(), &volume) != 0) return Status::ok();  // the change will tell
+  switch (static_cast<unsigned long>(volume.f_type)) {
+    case 0x4d44:      // MSDOS_SUPER_MAGIC
+    case 0x2011bab0:  // EXFAT_SUPER_MAGIC
+      return Status::failed("the volume keeps no modes");
+    case 0x65735546:  // FUSE_SUPER_MAGIC
+    case 0xff534d42:  // CIFS_SUPER_MAGIC
+    case 0xfe534d42:  // SMB2_SUPER_MAGIC
+    case 0x517b:      // SMB_SUPER_MAGIC
+    case 0x01021997:  // V9FS_MAGIC
+      return Status::untold();
+    default:
+      return Status::ok();
+  }
+}
+
 Status LinuxPlatform::may_access(const std::string& path, Access access) {
   if (access == Access::read) return kernel_allows(path, R_OK);
   struct stat entry;
@@ -251,6 +272,7 @@ Status LinuxPlatform::may_access(const std::string& path, Access access) {
     if (!there) return failure_or_missing(ENOENT);
     if (geteuid() != 0 && entry.st_uid != geteuid()) return failure(EPERM);
     if (flags_of(path, entry) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) return failure(EPERM);
+    if (Status kept = modes_kept(path); !kept.is_ok()) return kept;
     return room_in(path, /*for_new_entry=*/false);
   }
   const std::string directory = directory_of(path, "/");

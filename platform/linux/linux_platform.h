@@ -99,6 +99,7 @@ class LinuxPlatform final : public Platform {
 
   static Status kernel_allows(const std::string& path, int mode);
   static Status read_proc(const std::string& path, std::string* content);
+  static Status modes_kept(const std::string& path);
   // The inode flags (chattr's) of a regular file or a directory; 0 where
   // the file system keeps none. Nothing else is opened: a device could act.
   static unsigned flags_of(const std::string& path, const struct stat& st);

@@ -670,6 +670,35 @@ TEST(CheckLine, ALockAnotherProcessHoldsIsTheBootsFailureAndNamesIt) {
   EXPECT_EQ(unnamed.status, 0) << unnamed.output;
 }
 
+// A lock others can open, on a volume that keeps no modes (FAT): the boot's
+// failure; on one where only trying tells (FUSE, network volumes): said.
+TEST(CheckLine, ALockOnAVolumeThatKeepsNoModesIsSaidAsFarAsItCanBeKnown) {
+  const struct {
+    Status volume;
+    int status;
+    const char* said;
+  } cases[] = {
+      {Status::failed("the volume keeps no modes"), 255,
+       "A boot now (mon jun 03 1991 08:15) would fail: Cannot lock the data file "
+       "/opt/boot/WEEKRUN.DAT: /opt/boot/WEEKRUN.DAT.lock: others can open it, and it cannot be "
+       "made private: the volume keeps no modes (remove it, or let its owner make it private).  "
+       "Program WEEKRUN halted.\n"},
+      {Status::untold(), 0,
+       "A boot will try to make the lock /opt/boot/WEEKRUN.DAT.lock private, on a volume where "
+       "only that try tells whether it keeps modes: it may fail there.\n"},
+  };
+  for (const auto& c : cases) {
+    Checked checked;
+    checked.platform.files[kLockFile] = "";
+    checked.platform.permissions[kLockFile] = 0644;
+    checked.platform.volume_modes[kLockFile] = c.volume;
+    check(checked, {"all", "0", "/none", "x"}, 8, 15, kFriday);
+    EXPECT_EQ(checked.status, c.status) << checked.output;
+    EXPECT_NE(checked.output.find(c.said), std::string::npos) << checked.output;
+    EXPECT_EQ(checked.platform.permissions[kLockFile], 0644u);
+  }
+}
+
 // A processor a boot could not start is that boot's failure, word for word,
 // now or at the next boot that would run the line; it comes before the
 // program's search, which the shell never reaches.

@@ -330,10 +330,14 @@ class FakePlatform : public Platform {
         if (directory || other != others.end()) return Status::failed("Is a directory");
         return Status::ok();
       case Access::change_permissions:
+        if (auto told = volume_modes.find(path); told != volume_modes.end()) return told->second;
         return permissions_changeable(path);
     }
     return Status::ok();
   }
+
+  // What a volume says of a change of a file's modes, asked beforehand.
+  std::map<std::string, Status> volume_modes;
 
   // Minutes a change of the clock skips, and the zone every minute is in:
   // from `zone_change` on (a minute of the skipped ones), `later_zone`.
