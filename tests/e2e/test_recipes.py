@@ -171,6 +171,10 @@ class RcLocal(Recipe):
                 self.assertTrue(logged[0].startswith(
                     f"-p daemon.err -t weekrun {self.bin}/weekrun-clean ended with 255: {fault}"),
                     logged)
+                # The mistyped value is named, with the rest of the job's line
+                # (a "#" starts the script's comment).
+                typed = mistyped.split("#")[0].strip()
+                self.assertIn(f" (the line: --quiet {typed}", logged[0])
 
 
 class LoginScript(Recipe):
