@@ -750,6 +750,55 @@ TEST(CheckLine, OnCmdAProgramIsJudgedAsCmdFindsIt) {
   }
 }
 
+// How far the next run is, in days, hours and minutes: a day and an hour
+// shown only where they are whole ones, minutes only under a day.
+TEST(CheckLine, TheDistanceToTheNextRunCountsDaysHoursAndMinutes) {
+  const struct {
+    const char* day;
+    int hour, minute;  // on Monday 3 June 1991
+    const char* distance;
+  } cases[] = {
+      {"tue", 0, 10, "in 23 h 50 min"}, {"wed", 23, 50, "in 1 day"}, {"wed", 23, 0, "in 1 day 1 h"},
+      {"tue", 22, 30, "in 1 h 30 min"}, {"tue", 22, 0, "in 2 h"},    {"tue", 23, 59, "in 1 min"},
+      {"thu", 22, 59, "in 2 days 1 h"},
+  };
+  for (const auto& c : cases) {
+    Checked checked;
+    check(checked, {c.day, "0", "/none", "x"}, c.hour, c.minute, kFriday);
+    EXPECT_NE(checked.output.find(std::string(" 00:00, ") + c.distance + ".\n"), std::string::npos)
+        << c.day << " " << c.hour << ":" << c.minute << "\n"
+        << checked.output;
+  }
+}
+
+// Where the first minute that would run comes in a skipped hour, the walk
+// goes on from the first minute that comes, and from there to the next
+// that runs when that one does not (here, a day the line does not name).
+TEST(CheckLine, PastASkippedHourTheNextRunIsTheFirstThatComesAndRuns) {
+  Checked checked;
+  for (int minute = 0; minute < 60; ++minute) {
+    checked.platform.skipped_minutes.push_back({1991, 6, 3, 23, minute, 0, 1});
+  }
+  check(checked, {"mon", "0", "/n2200-2305", "x"}, 22, 30, kFriday);
+  EXPECT_NE(checked.output.find("The next boot that would run it: the first at or after mon jun "
+                                "10 1991 00:00, in 6 days 1 h.\n"),
+            std::string::npos)
+      << checked.output;
+}
+
+// A once-a-week run recorded years ahead (a clock set back far): the next
+// boot that runs it is in the week after the record's.
+TEST(CheckLine, ARunRecordedFarAheadRunsTheWeekAfterIt) {
+  Checked checked;
+  check(checked, {"mon", "w", "/none", "x"}, 8, 15, "mon\n05\njan\n08\n00\n2099\n");
+  EXPECT_EQ(checked.status, 0) << checked.output;
+  EXPECT_NE(checked.output.find("would not run it: it ran this week already, at mon jan 05 2099 "
+                                "08:00.\nThe next boot that would run it: the first at or after "
+                                "mon jan 12 2099 00:00, in "),
+            std::string::npos)
+      << checked.output;
+}
+
 // Clocks go back from 02:00 EDT to 01:00 EST: at 01:16 EDT the zone is the
 // minute's own, and the next boot that runs a line whose range starts at
 // 01:00 is the repeated hour's 01:00 EST, 44 minutes later in real time.

@@ -27,6 +27,15 @@ TEST(CommandProgram, IsThePlainFirstWordThatNoShellRunsItself) {
       {"scan|tee log", nullptr},
       {"~/bin/scan", nullptr},
       {"scan* x", nullptr},
+      // Each end of each range of plain characters, and the marks allowed.
+      {"zipmissing", "zipmissing"},
+      {"Zip", "Zip"},
+      {"Alpha", "Alpha"},
+      {"0day", "0day"},
+      {"job9", "job9"},
+      {"a,b", "a,b"},
+      {"host:job", "host:job"},
+      {"job@2", "job@2"},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> program = program_of(c.line);

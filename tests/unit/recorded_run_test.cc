@@ -22,6 +22,10 @@ TEST(RecordedRun, IsADateOnlyInTheFormARunWrites) {
       {{"mon", "03", "jun", "08", "60", "1991"}, false},
       {{"mon", "03", "jun", "08", "15", "91"}, false},
       {{"mon", "03", "jun", "08", "1x", "1991"}, false},
+      // Characters that are no digit but would make a number in range.
+      {{"mon", "1+", "jun", "08", "15", "1991"}, false},
+      {{"mon", "03", "jun", "08", "15", "19x1"}, false},
+      {{"mon", "03", "jun", "0/", "15", "1991"}, false},
       {{"garbage", "zz", "", "", "", ""}, false},
       {{"day", "00", "mot", "00", "00", "1991"}, false},
   };

@@ -36,6 +36,10 @@ TEST(DecimalValue, FollowsTheLeadingNumber) {
       {"- 5", 0},
       {"\n5", 0},
       {"99999999999999999999999", LONG_MAX},
+      // At the edge: the largest value, and one past it, which saturates.
+      {"9223372036854775807", 9223372036854775807L},
+      {"9223372036854775808", LONG_MAX},
+      {"9223372036854775899", LONG_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
 }
