@@ -415,6 +415,37 @@ class CheckForetellsTheBoot(Hostile):
             as_user=True))
         self.assertIn(b".lock: Permission denied.", self.foretold(
             "a normal user, root's private lock", roots_private_lock, as_user=True))
+        # A normal user in root's sticky directory (as /tmp): its own record
+        # can be replaced there, root's cannot; and a lock of root's that
+        # others can open, in the user's own directory, cannot be made private.
+        def in_roots_sticky_directory(t, record_owner):
+            jobs = t.path("jobs")
+            os.mkdir(jobs)
+            os.chmod(jobs, 0o1777)
+            shutil.move(t.program, os.path.join(jobs, "weekrun"))
+            t.program = os.path.join(jobs, "weekrun")
+            with open(t.program + ".DAT", "wb") as f:
+                f.write(FRIDAY)
+            os.chmod(t.program + ".DAT", 0o644)
+            os.chown(t.program + ".DAT", record_owner, record_owner)
+            with open(t.program + ".DAT.lock", "wb"):
+                pass
+            os.chmod(t.program + ".DAT.lock", 0o600)
+            os.chown(t.program + ".DAT.lock", OTHER_USER, OTHER_USER)
+
+        def roots_open_lock_in_users_directory(t):
+            t.write("weekrun.DAT.lock", b"")
+            os.chmod(t.path("weekrun.DAT.lock"), 0o644)
+
+        self.assertIn(b"would run it.", self.foretold(
+            "a normal user's own record in root's sticky directory",
+            lambda t: in_roots_sticky_directory(t, OTHER_USER), as_user=True))
+        self.assertIn(b": Operation not permitted.", self.foretold(
+            "root's record in root's sticky directory, as a normal user",
+            lambda t: in_roots_sticky_directory(t, 0), as_user=True))
+        self.assertIn(b"it cannot be made private: Operation not permitted", self.foretold(
+            "root's open lock in a normal user's directory", roots_open_lock_in_users_directory,
+            as_user=True))
         # Inside the not-time range nothing is written, but a missing record
         # is still made: in a directory the account cannot write, that fails.
         self.assertIn(b"would fail: Cannot", self.foretold(
