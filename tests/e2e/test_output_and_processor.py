@@ -43,6 +43,22 @@ class StandardOutput(Hostile):
         self.assertEqual(self.launches(), 1)
         self.assertEqual(self.read("status"), b"3\n")
 
+    def test_a_start_that_fails_into_a_pipe_nobody_reads_ends_255(self):
+        """The exec refused (one argument past the kernel's limit), and the
+        reason written to a pipe whose reader has gone: the run gives the
+        day back and ends with 255, not killed by SIGPIPE."""
+        self.write("weekrun.DAT", FRIDAY)
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            run = self.start(self.program, ["mon", "1", "/none", "echo", *map(str, range(30000))],
+                             MONDAY, stdout=writer, stderr=subprocess.DEVNULL)
+            run.wait(timeout=20)
+        finally:
+            os.close(writer)
+        self.assertEqual(run.returncode, 255)
+        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)  # the day given back
+
     def test_a_closed_standard_output(self):
         self.check(f"{self.command_line()} >&-")
 
