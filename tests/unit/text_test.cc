@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <climits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,16 @@ TEST(DecimalValue, FollowsTheLeadingNumber) {
       {"- 5", 0},
       {"\n5", 0},
       {"99999999999999999999999", LONG_MAX},
-      // At the edge: the largest value, and one past it, which saturates.
-      {"9223372036854775807", 9223372036854775807L},
-      {"9223372036854775808", LONG_MAX},
-      {"9223372036854775899", LONG_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
+  // At the edge, whatever the width of a long: the largest value, and one
+  // past it, which saturates.
+  const std::string largest = std::to_string(LONG_MAX);
+  std::string past = largest;
+  past.back() = static_cast<char>(past.back() + 1);
+  EXPECT_EQ(decimal_value(largest), LONG_MAX);
+  EXPECT_EQ(decimal_value(past), LONG_MAX) << past;
+  EXPECT_EQ(decimal_value(largest + "9"), LONG_MAX);
 }
 
 }  // namespace
