@@ -786,6 +786,24 @@ TEST(CheckLine, PastASkippedHourTheNextRunIsTheFirstThatComesAndRuns) {
       << checked.output;
 }
 
+// Samoa skipped 30 December 2011 whole: a Friday line's next run is not a
+// minute of that day, but the next Friday's first.
+TEST(CheckLine, PastASkippedDayTheNextRunIsAMinuteThatComes) {
+  Checked checked;
+  for (int minute = 0; minute < 24 * 60; ++minute) {
+    checked.platform.skipped_minutes.push_back({2011, 12, 30, minute / 60, minute % 60, 0, 5});
+  }
+  checked.platform.files[kOwnPath] = "";
+  checked.platform.files[kDataFile] = kFriday;
+  checked.platform.clock = {2011, 12, 29, 23, 0, 0, 4};
+  checked.status =
+      run(checked.platform, {{kOwnPath, "--check", "fri", "0", "/none", "x"}, std::nullopt});
+  EXPECT_NE(checked.platform.output.find("The next boot that would run it: the first at or after "
+                                         "fri jan 06 2012 00:00, in "),
+            std::string::npos)
+      << checked.platform.output;
+}
+
 // A once-a-week run recorded years ahead (a clock set back far): the next
 // boot that runs it is in the week after the record's.
 TEST(CheckLine, ARunRecordedFarAheadRunsTheWeekAfterIt) {
