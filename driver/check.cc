@@ -12,6 +12,7 @@
 #include "conditions/next_run.h"
 #include "conditions/recorded_run.h"
 #include "conditions/run_conditions.h"
+#include "conditions/weekly_run.h"
 #include "conditions/year_check.h"
 #include "driver/banner.h"
 #include "driver/clock_reading.h"
@@ -94,9 +95,8 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
   std::string meaning = command_line.empty() ? std::string("Is a condition (no command is given)")
                                              : "Runs \"" + visible(command_line) + "\"";
   if (line.count == BootCount::once_a_week) {
-    const std::string_view day = weekday_name(line.day);
     meaning += " once a week, at the first boot on or after " +
-               std::string(day.empty() ? "Monday" : day) + ", ";
+               std::string(week_start_of(line.day)) + ", ";
   } else {
     meaning += " " + on_which_days(line.day) + ", ";
     meaning += line.count == BootCount::first_of_day ? "on the first boot of the day, "
@@ -113,8 +113,8 @@ std::string meaning_of(const JobLine& line, const std::string& command_line) {
 // last boot that counted, whether it ran the command or not.
 std::string last_run_line(const BootSession& session, const JobLine& line, const DateFields& now) {
   const BootRecord& r = session.record();
-  const std::string as_read = format_boot_record(r, "\n");
-  if (as_read == "\n\n\n\n\n\n" || as_read == format_boot_record(default_record(), "\n")) {
+  if (format_boot_record(r, "").empty() ||
+      format_boot_record(r, "\n") == format_boot_record(default_record(), "\n")) {
     return "No run is counted yet.\n";
   }
   if (!is_a_date(r)) {
