@@ -3,6 +3,7 @@ that cannot start: neither changes the launch, the status or the record
 but as said."""
 
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -43,21 +44,37 @@ class StandardOutput(Hostile):
         self.assertEqual(self.launches(), 1)
         self.assertEqual(self.read("status"), b"3\n")
 
-    def test_a_start_that_fails_into_a_pipe_nobody_reads_ends_255(self):
+    def test_a_start_that_fails_into_an_output_that_takes_nothing_ends_255(self):
         """The exec refused (one argument past the kernel's limit), and the
-        reason written to a pipe whose reader has gone: the run gives the
-        day back and ends with 255, not killed by SIGPIPE."""
-        self.write("weekrun.DAT", FRIDAY)
-        reader, writer = os.pipe()
-        os.close(reader)
-        try:
-            run = self.start(self.program, ["mon", "1", "/none", "echo", *map(str, range(30000))],
-                             MONDAY, stdout=writer, stderr=subprocess.DEVNULL)
-            run.wait(timeout=20)
-        finally:
-            os.close(writer)
-        self.assertEqual(run.returncode, 255)
-        self.assertEqual(self.read("weekrun.DAT"), FRIDAY)  # the day given back
+        reason written where no byte goes: a pipe whose reader has gone, or a
+        boot log already past the file size limit. The run gives the day
+        back and ends with 255, killed neither by SIGPIPE nor by SIGXFSZ."""
+        def pipe_nobody_reads():
+            reader, writer = os.pipe()
+            os.close(reader)
+            return writer, None
+
+        def log_past_the_size_limit():
+            log = os.open(self.path("boot.log"), os.O_WRONLY | os.O_CREAT | os.O_APPEND)
+            os.write(log, b"x" * 200)
+            # Room for the record's own small files, none for the log.
+            return log, lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+        for name, output in (("a pipe nobody reads", pipe_nobody_reads),
+                             ("a log past the file size limit", log_past_the_size_limit)):
+            with self.subTest(name):
+                self.write("weekrun.DAT", FRIDAY)
+                descriptor, limit = output()
+                try:
+                    run = self.start(self.program,
+                                     ["mon", "1", "/none", "echo", *map(str, range(30000))],
+                                     MONDAY, stdout=descriptor, stderr=subprocess.DEVNULL,
+                                     preexec_fn=limit)
+                    run.wait(timeout=20)
+                finally:
+                    os.close(descriptor)
+                self.assertEqual(run.returncode, 255)
+                self.assertEqual(self.read("weekrun.DAT"), FRIDAY)  # the day given back
 
     def test_a_closed_standard_output(self):
         self.check(f"{self.command_line()} >&-")
