@@ -13,6 +13,10 @@ from harness import FRIDAY, LAUNCHER, LIBFAKETIME, RESTRICTED, main
 from hostile import MONDAY, TODAY, Hostile
 from program_texts import HALTED
 
+# glibc's heap check: a write past the end of a buffer ends the run at its
+# free. The sanitizers' build has a check of its own.
+MALLOC_CHECK = "" if "ASAN_OPTIONS" in os.environ else " libc_malloc_debug.so.0"
+
 
 class FailedWrites(Hostile):
     """A write that fails anywhere keeps the old record and leaves no temporary file."""
@@ -93,7 +97,9 @@ class FailedWrites(Hostile):
                 if os.path.exists(self.marker):
                     os.unlink(self.marker)
                 out, status = self.run_now(["all", "1", "/none", *self.command()],
-                                           env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                           env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"
+                                                f"{MALLOC_CHECK}",
+                                                "GLIBC_TUNABLES": "glibc.malloc.check=3",
                                                 "INTERRUPTED": call})
                 self.assertEqual((status, self.launches()), (0, 1), out)
                 self.assertEqual(self.read("weekrun.DAT"), TODAY)
