@@ -190,12 +190,28 @@ class LockFiles(Hostile):
         self.assertEqual(sorted(os.listdir(self.path("state"))), ["job.DAT", "job.DAT.lock"])
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
-    def test_a_first_run_that_loses_the_race_to_make_the_lock_opens_the_winners(self):
+    def test_a_first_run_that_loses_the_race_to_make_the_lock_meets_what_won(self):
+        """Between its look and its exclusive create, another first run made
+        the lock (it is opened), or someone planted a link or a directory
+        there (refused, and left as it is)."""
         library = self.preload("lose_the_lock_race")
-        self.assertFalse(os.path.exists(self.lock))
-        out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}"})
-        self.assertEqual((status, self.launches()), (0, 1), out)
-        self.assertEqual(stat.S_IMODE(os.stat(self.lock).st_mode), 0o600)
+        self.write("target", b"keep me\n")
+        for plant in ("another run's lock", "link", "directory"):
+            with self.subTest(plant):
+                self.assertFalse(os.path.lexists(self.lock))
+                out, status = self.run_now(env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                                "PLANT": plant})
+                if plant == "another run's lock":
+                    self.assertEqual((status, self.launches()), (0, 1), out)
+                    self.assertEqual(stat.S_IMODE(os.stat(self.lock).st_mode), 0o600)
+                    os.unlink(self.lock)
+                    continue
+                self.assertEqual((status, self.launches()), (255, 1), out)
+                self.assertTrue(out.endswith(
+                    b"\n\n    Cannot lock the data file " + self.data.encode() + b": " +
+                    self.lock.encode() + b": not a regular file" + HALTED), out)
+                self.assertEqual(self.read("target"), b"keep me\n")
+                (os.unlink if plant == "link" else os.rmdir)(self.lock)
 
     def test_a_lock_that_this_user_cannot_open_says_so(self):
         mine = self.path("mine")
