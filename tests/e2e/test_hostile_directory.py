@@ -110,6 +110,20 @@ class PlantedDataFiles(Hostile):
                                      b": not a regular file" + HALTED), out)
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.data).st_mode))
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_data_file_link_removed_between_its_look_and_its_read_is_a_reason(self):
+        self.write("store.DAT", FRIDAY)
+        os.symlink("store.DAT", self.data)
+        run = self.held_run("readlink", "/weekrun.DAT", ["all", "1", "/none", *self.command()])
+        os.unlink(self.data)
+        self.let_go()
+        out, _ = run.communicate(timeout=10)
+        self.assertEqual((run.returncode, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot read the data file " + self.data.encode() +
+                                     b": No such file or directory" + HALTED), out)
+        self.assertEqual(self.read("store.DAT"), FRIDAY)
+
+
 class PlantedTemporaryFiles(Hostile):
     def setUp(self):
         super().setUp()

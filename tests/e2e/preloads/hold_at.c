@@ -2,9 +2,10 @@
    test can arrange what another run does meanwhile. HOLD_AT names the
    point: "unlink" (a removal of a name ending in HOLD_NAME, as of a
    temporary file while the lock is held), "rename" (a rename onto such a
-   name) or "create" (an exclusive create of one). Once there, the first time only, it makes the
-   file HOLD_REACHED and waits until the file HOLD_UNTIL exists, 20 s at
-   most. */
+   name), "create" (an exclusive create of one) or "readlink" (a read of
+   a link of that name, after the look that found it). Once there, the
+   first time only, it makes the file HOLD_REACHED and waits until the
+   file HOLD_UNTIL exists, 20 s at most. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -47,6 +48,13 @@ int rename(const char* from, const char* to) {
   int (*real)(const char*, const char*) =
       (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
   return real(from, to);
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+  if (is_the_point("readlink", path)) hold();
+  ssize_t (*real)(const char*, char*, size_t) =
+      (ssize_t(*)(const char*, char*, size_t))dlsym(RTLD_NEXT, "readlink");
+  return real(path, buffer, size);
 }
 
 static int before_open(const char* path, int flags) {
