@@ -11,7 +11,7 @@ import unittest
 
 import harness
 from harness import BOOTED_EARLIER, FRIDAY, LAUNCHER, LIBFAKETIME, main
-from hostile import MONDAY, TODAY, Hostile, end_session, state
+from hostile import MONDAY, TODAY, Hostile, end_session, state, state_of
 from program_texts import HALTED
 
 
@@ -97,25 +97,48 @@ class Identity(Hostile):
         self.assertTrue(os.path.exists(self.path("bin/job.DAT")))
         self.assertEqual(os.listdir(self.path("elsewhere")), [])
 
-    def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
+    def replaced_as_it_starts(self, argument_zero, executable):
+        """A run stopped before its main while the program is upgraded on
+        disk, as a package manager replaces it; gives (output, status)."""
         library = self.preload("stop_at_start")
-        self.write("weekrun.DAT", TODAY)  # the day's run has been counted
-        run = self.start(self.program, ["all", "1", "/none", *self.command()], MONDAY,
-                         env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
-                              "WEEKRUN_STOP_AT_START": "1"},
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        env = dict(os.environ, TZ="UTC", FAKETIME=MONDAY, PATH=self.path("nowhere"),
+                   LD_PRELOAD=f"{library} {LIBFAKETIME}", WEEKRUN_STOP_AT_START="1")
+        run = subprocess.Popen([argument_zero, "all", "1", "/none", *self.command()],
+                               executable=executable, env=env, cwd=self.dir,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: run.poll() is None and (run.kill(), run.communicate()))
         deadline = time.monotonic() + 10
-        while open(f"/proc/{run.pid}/stat").read().split(")")[-1].split()[0] != "T":
+        while state_of(run.pid) != "T":
             self.assertLess(time.monotonic(), deadline, "the run never stopped")
             time.sleep(0.01)
         shutil.copy(self.program, self.path("upgrade"))
-        os.rename(self.path("upgrade"), self.program)  # as a package manager replaces it
+        os.rename(self.path("upgrade"), self.program)
         os.kill(run.pid, signal.SIGCONT)
-        out, _ = run.communicate(timeout=10)
-        self.assertEqual((run.returncode, self.launches()), (1, 0), out)
-        self.assertTrue(out.endswith(BOOTED_EARLIER), out)
-        self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
-                         ["weekrun.DAT", "weekrun.DAT.lock"])
+        out, err = run.communicate(timeout=10)
+        self.assertEqual(err, b"")
+        return out, run.returncode
+
+    def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
+        """Started by its path, or through a link under a bare name: the
+        day's record is the one an unreplaced run reads."""
+        os.symlink("weekrun", self.path("job"))
+        for argument_zero, executable in ((self.program, self.program), ("job", self.path("job"))):
+            with self.subTest(argument_zero):
+                self.write("weekrun.DAT", TODAY)  # the day's run has been counted
+                out, status = self.replaced_as_it_starts(argument_zero, executable)
+                self.assertEqual((status, self.launches()), (1, 0), out)
+                self.assertTrue(out.endswith(BOOTED_EARLIER), out)
+                self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
+                                 ["weekrun.DAT", "weekrun.DAT.lock"])
+
+    def test_a_data_file_that_leads_to_a_program_replaced_as_it_starts_is_refused(self):
+        os.symlink("weekrun", self.data)
+        out, status = self.replaced_as_it_starts(self.program, self.program)
+        self.assertEqual((status, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + self.data.encode() +
+                                     b": it would be the program itself" + HALTED), out)
+        with open(harness.BINARY, "rb") as f:
+            self.assertEqual(self.read("weekrun"), f.read())
 
     def test_without_proc_a_program_moved_away_as_it_starts_has_no_own_file(self):
         """Nothing then reaches the running program: no data file is made
