@@ -20,6 +20,7 @@ from program_texts import HALTED
 MONDAY = "1991-06-03 08:15:42"
 TODAY = record("mon", "03", "jun", "08", "15", "1991")
 OTHER_USER = 54321  # no account needed: only the number is given away
+DAEMON = 1  # a service account of the lowest number but root's
 DEVICES = {"null": (1, 3), "zero": (1, 5), "full": (1, 7), "urandom": (1, 9)}
 
 AS_ROOT = os.geteuid() == 0
@@ -132,10 +133,9 @@ def release(holder):
     holder.wait()
 
 
-def as_other_user(*command):
-    """A command line run as the unprivileged OTHER_USER."""
-    return ["setpriv", f"--reuid={OTHER_USER}", f"--regid={OTHER_USER}", "--clear-groups",
-            *command]
+def as_other_user(*command, account=OTHER_USER):
+    """A command line run as an unprivileged account, OTHER_USER unless named."""
+    return ["setpriv", f"--reuid={account}", f"--regid={account}", "--clear-groups", *command]
 
 
 def end_session(session):

@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness import FRIDAY, LAUNCHER, LIBFAKETIME, main
-from hostile import MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, state
+from hostile import DAEMON, MONDAY, OTHER_USER, TODAY, Hostile, as_other_user, state
 from program_texts import VERSION
 
 
@@ -209,23 +209,53 @@ class Check(Hostile):
                 self.assertEqual([n for n in os.listdir(self.dir) if ".tmp" in n], [])
 
     def test_a_full_file_system_is_a_failure_now(self):
-        """The job's name is a link on a small tmpfs with no block left."""
-        script = ('mount -t tmpfs -o size=256k weekrun "$0" && ln -s "$1" "$0/job" && '
-                  '(cat /dev/zero > "$0/fill" 2>/dev/null; true) && '
-                  f'{" ".join(LAUNCHER)} "$0/job" --check all 0 /none true; echo "status $?"; '
-                  f'{" ".join(LAUNCHER)} "$0/job" all 0 /none true; echo "status $?"')
-        full = self.path("full")
-        os.mkdir(full)
-        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
-        run = subprocess.run(["unshare", "-m", "sh", "-c", script, full, self.program], env=env,
-                             capture_output=True, timeout=60, check=False)
-        if b"status" not in run.stdout:
-            self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
-        checked, booted = run.stdout.split(b"status ")[:2]
-        self.assertTrue(checked.endswith(b"No space left on device.  Program WEEKRUN halted.\n"),
-                        run.stdout)
-        self.assertTrue(run.stdout.endswith(b"status 255\n"), run.stdout)
-        self.assertTrue(booted.startswith(b"255\n"), run.stdout)
+        """The job's name is a link on a small tmpfs with no block, or no
+        inode, left."""
+        for options, fill in (("size=256k", 'cat /dev/zero > "$0/fill"'),
+                              ("nr_inodes=32", 'i=0; while touch "$0/$i"; do i=$((i+1)); done')):
+            with self.subTest(options):
+                script = (f'mount -t tmpfs -o {options} weekrun "$0" && ln -s "$1" "$0/job" && '
+                          f'({fill}) 2>/dev/null; '
+                          f'{" ".join(LAUNCHER)} "$0/job" --check all 0 /none true; '
+                          'echo "status $?"; '
+                          f'{" ".join(LAUNCHER)} "$0/job" all 0 /none true; echo "status $?"')
+                full = self.path("full")
+                os.makedirs(full, exist_ok=True)
+                env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
+                run = subprocess.run(["unshare", "-m", "sh", "-c", script, full, self.program],
+                                     env=env, capture_output=True, timeout=60, check=False)
+                if b"status" not in run.stdout:
+                    self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
+                checked, booted = run.stdout.split(b"status ")[:2]
+                self.assertTrue(checked.endswith(
+                    b"No space left on device.  Program WEEKRUN halted.\n"), run.stdout)
+                self.assertTrue(run.stdout.endswith(b"status 255\n"), run.stdout)
+                self.assertTrue(booted.startswith(b"255\n"), run.stdout)
+
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_room_on_the_volume_is_judged_as_the_kernel_gives_it(self):
+        """What the volume says of its room (preloads/seldom_failing_calls.c):
+        root may use the blocks and inodes kept for it and other accounts
+        may not; a volume that counts no inodes makes them as it goes; one
+        that cannot say leaves the answer to the boot's own write."""
+        library = self.preload("seldom_failing_calls")
+        os.chown(self.dir, DAEMON, DAEMON)
+        for said, account, status in (("fails", 0, 0), ("fails", DAEMON, 0),
+                                      ("reserved-only", 0, 0), ("reserved-only", DAEMON, 255),
+                                      ("uncounted-inodes", 0, 0),
+                                      ("uncounted-inodes", DAEMON, 0)):
+            with self.subTest(said, account=account):
+                preload = f"{library} {LIBFAKETIME}"
+                self.launcher = LAUNCHER
+                if account:  # the preloads go in past setpriv
+                    self.launcher = as_other_user("env", f"LD_PRELOAD={preload}", *LAUNCHER,
+                                                  account=account)
+                    preload = ""
+                out, checked = self.check(["all", "0", "/none", "true"],
+                                          env={"LD_PRELOAD": preload, "STATVFS": said})
+                self.assertEqual(checked, status, out)
+                self.assertEqual("No space left on device" in out, status == 255, out)
+                self.assertFalse(os.path.exists(self.data))
 
     @unittest.skipIf(LAUNCHER, "an emulator would not be set-user-ID")
     @unittest.skipIf("ASAN_OPTIONS" in os.environ,

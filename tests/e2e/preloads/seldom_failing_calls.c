@@ -12,7 +12,13 @@
                        or writes of its temporary file, are interrupted;
    FAIL=fstat          an fstat of the data file or its temporary fails (EIO);
    FAIL=pipe2          every pipe fails (EMFILE);
-   CREATED=PATH        the name of every exclusive create is noted there. */
+   CREATED=PATH        the name of every exclusive create is noted there;
+   STATVFS=fails       every statvfs fails (ENOSYS), as on a FUSE volume
+                       that answers no statfs;
+   STATVFS=reserved-only  a volume whose free blocks and inodes are all
+                       kept for root (ext4's reserved blocks);
+   STATVFS=uncounted-inodes  a volume that counts no inodes (btrfs,
+                       vfat): f_files, f_ffree and f_favail 0. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -22,6 +28,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -154,4 +161,30 @@ int pipe2(int ends[2], int flags) {
     return -1;
   }
   return REAL("pipe2", int (*)(int*, int))(ends, flags);
+}
+
+static int volume(const char* path, struct statvfs* st, int (*real)(const char*, struct statvfs*)) {
+  if (is("STATVFS", "fails")) {
+    memset(st, 0, sizeof *st);  // what a failed call leaves there is no answer
+    errno = ENOSYS;
+    return -1;
+  }
+  if (real(path, st) != 0) return -1;
+  if (is("STATVFS", "reserved-only")) {
+    st->f_bavail = 0;
+    st->f_favail = 0;
+  } else if (is("STATVFS", "uncounted-inodes")) {
+    st->f_files = st->f_ffree = st->f_favail = 0;
+  }
+  return 0;
+}
+
+int statvfs(const char* path, struct statvfs* st) {
+  return volume(path, st, REAL("statvfs", int (*)(const char*, struct statvfs*)));
+}
+
+// The same layout where off_t is 64 bits, as on every system this runs on.
+int statvfs64(const char* path, struct statvfs64* st) {
+  return volume(path, (struct statvfs*)st,
+                REAL("statvfs64", int (*)(const char*, struct statvfs*)));
 }
