@@ -351,19 +351,23 @@ class CheckForetellsTheBoot(Hostile):
         start = out.rfind(b"Cannot ")
         return out[start:out.index(b"halted.", start) + 7] if start >= 0 else None
 
-    def foretold(self, name, set_up, as_user=False, line=("all", "1", "/none")):
-        with self.subTest(name):
+    def foretold(self, name, set_up, account=None, line=("all", "1", "/none")):
+        """Sets up, checks and boots, as root or as `account`; gives what the
+        check said."""
+        with self.subTest(name, account=account):
             self.dir = tempfile.mkdtemp(prefix="weekrun-e2e-", dir=self.parent)
             self.addCleanup(shutil.rmtree, self.dir, True)
             self.marker = os.path.join(self.dir, "ran")
             self.program = self.copy()
             self.data = self.path("weekrun.DAT")
             os.chmod(self.dir, 0o755)
+            self.account = account or OTHER_USER
             set_up(self)
             env = None
             self.launcher = LAUNCHER
-            if as_user:
-                self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER)
+            if account:
+                self.launcher = as_other_user("env", f"LD_PRELOAD={LIBFAKETIME}", *LAUNCHER,
+                                              account=account)
                 env = {"LD_PRELOAD": ""}
                 os.chmod(self.dir, 0o777)  # the marker's; the data file's place stays as set
             before = state(self.dir)
@@ -396,23 +400,6 @@ class CheckForetellsTheBoot(Hostile):
         def todays_record(t):
             t.write("weekrun.DAT", TODAY)
 
-        def program_in_roots_directory(t):
-            """A normal user's job in a directory it cannot write (a job under
-            /usr/bin with the package)."""
-            jobs = t.path("jobs")
-            os.mkdir(jobs, 0o755)
-            shutil.move(t.program, os.path.join(jobs, "weekrun"))
-            t.program = os.path.join(jobs, "weekrun")
-
-        def roots_private_lock(t):
-            program_in_roots_directory(t)
-            with open(t.program + ".DAT.lock", "wb"):
-                pass
-            os.chmod(t.program + ".DAT.lock", 0o600)
-            with open(t.program + ".DAT", "wb") as f:
-                f.write(FRIDAY)
-            os.chmod(t.program + ".DAT", 0o644)
-
         self.assertIn(b"would fail: Cannot lock the data file",
                       self.foretold("another user's lock", lock_of_another_user))
         self.assertIn(b"would fail: Cannot use the data file",
@@ -440,14 +427,30 @@ class CheckForetellsTheBoot(Hostile):
         self.assertIn(b"would run it.", self.foretold(
             "once a week, not run since last week's day", lambda t: t.write(
                 "weekrun.DAT", b"sat\n01\njun\n23\n59\n1991\n"), line=("sun", "w", "/none")))
-        self.assertIn(b": Permission denied.", self.foretold(
-            "a normal user, no lock, a directory it cannot write", program_in_roots_directory,
-            as_user=True))
-        self.assertIn(b".lock: Permission denied.", self.foretold(
-            "a normal user, root's private lock", roots_private_lock, as_user=True))
-        # A normal user in root's sticky directory (as /tmp): its own record
-        # can be replaced there, root's cannot; and a lock of root's that
-        # others can open, in the user's own directory, cannot be made private.
+        # A service account of the lowest number is no root either.
+        for account in (DAEMON, OTHER_USER):
+            self.foretold_as_a_normal_account(account)
+
+    def foretold_as_a_normal_account(self, account):
+        def program_in_roots_directory(t):
+            """A normal user's job in a directory it cannot write (a job under
+            /usr/bin with the package)."""
+            jobs = t.path("jobs")
+            os.mkdir(jobs, 0o755)
+            shutil.move(t.program, os.path.join(jobs, "weekrun"))
+            t.program = os.path.join(jobs, "weekrun")
+
+        def roots_private_lock(t):
+            program_in_roots_directory(t)
+            with open(t.program + ".DAT.lock", "wb"):
+                pass
+            os.chmod(t.program + ".DAT.lock", 0o600)
+            with open(t.program + ".DAT", "wb") as f:
+                f.write(FRIDAY)
+            os.chmod(t.program + ".DAT", 0o644)
+
+        # In root's sticky directory (as /tmp): the account's own record can
+        # be replaced there, root's cannot.
         def in_roots_sticky_directory(t, record_owner):
             jobs = t.path("jobs")
             os.mkdir(jobs)
@@ -461,26 +464,37 @@ class CheckForetellsTheBoot(Hostile):
             with open(t.program + ".DAT.lock", "wb"):
                 pass
             os.chmod(t.program + ".DAT.lock", 0o600)
-            os.chown(t.program + ".DAT.lock", OTHER_USER, OTHER_USER)
+            os.chown(t.program + ".DAT.lock", t.account, t.account)
 
-        def roots_open_lock_in_users_directory(t):
+        # A lock others can open, in the account's own directory: its own is
+        # made private, root's cannot be.
+        def open_lock_in_own_directory(t, lock_owner):
             t.write("weekrun.DAT.lock", b"")
             os.chmod(t.path("weekrun.DAT.lock"), 0o644)
+            os.chown(t.path("weekrun.DAT.lock"), lock_owner, lock_owner)
 
+        self.assertIn(b": Permission denied.", self.foretold(
+            "no lock, a directory it cannot write", program_in_roots_directory,
+            account=account))
+        self.assertIn(b".lock: Permission denied.", self.foretold(
+            "root's private lock", roots_private_lock, account=account))
         self.assertIn(b"would run it.", self.foretold(
-            "a normal user's own record in root's sticky directory",
-            lambda t: in_roots_sticky_directory(t, OTHER_USER), as_user=True))
+            "its own record in root's sticky directory",
+            lambda t: in_roots_sticky_directory(t, t.account), account=account))
         self.assertIn(b": Operation not permitted.", self.foretold(
-            "root's record in root's sticky directory, as a normal user",
-            lambda t: in_roots_sticky_directory(t, 0), as_user=True))
+            "root's record in root's sticky directory",
+            lambda t: in_roots_sticky_directory(t, 0), account=account))
+        self.assertIn(b"would run it.", self.foretold(
+            "its own open lock in its own directory",
+            lambda t: open_lock_in_own_directory(t, t.account), account=account))
         self.assertIn(b"it cannot be made private: Operation not permitted", self.foretold(
-            "root's open lock in a normal user's directory", roots_open_lock_in_users_directory,
-            as_user=True))
+            "root's open lock in its own directory",
+            lambda t: open_lock_in_own_directory(t, 0), account=account))
         # Inside the not-time range nothing is written, but a missing record
         # is still made: in a directory the account cannot write, that fails.
         self.assertIn(b"would fail: Cannot", self.foretold(
-            "a normal user inside the range, no record", program_in_roots_directory,
-            as_user=True, line=("all", "0", "/n0000-2359")))
+            "inside the range, no record", program_in_roots_directory, account=account,
+            line=("all", "0", "/n0000-2359")))
 
 
 if __name__ == "__main__":
