@@ -260,26 +260,32 @@ class Check(Hostile):
     @unittest.skipIf(LAUNCHER, "an emulator would not be set-user-ID")
     @unittest.skipIf("ASAN_OPTIONS" in os.environ,
                      "the sanitizers' leak check cannot run in a set-user-ID program")
-    def test_a_set_user_id_copy_is_judged_with_the_ids_a_boot_runs_with(self):
+    def test_a_set_user_or_group_id_copy_is_judged_with_the_ids_a_boot_runs_with(self):
         """Started by a third account, a copy set-user-ID to the job's
-        account checks as that account, as its boot runs."""
-        job = self.path("job")
-        os.mkdir(job)
-        program = self.copy(directory=job)
-        os.chown(job, OTHER_USER, OTHER_USER)
-        os.chmod(job, 0o755)  # only the job's account may write here
-        os.chown(program, OTHER_USER, OTHER_USER)
-        os.chmod(program, 0o4755)
-        os.chmod(self.dir, 0o755)
-        third = ["setpriv", f"--reuid={OTHER_USER + 2}", f"--regid={OTHER_USER + 2}",
-                 "--clear-groups"]
-        check = subprocess.run([*third, program, "--check", "all", "0", "/none", "true"],
-                               capture_output=True, timeout=20, check=False)
-        self.assertEqual(check.returncode, 0, check.stdout)
-        boot = subprocess.run([*third, program, "all", "0", "/none", "true"],
-                              capture_output=True, timeout=20, check=False)
-        self.assertEqual(boot.returncode, 0, boot.stdout)
-        self.assertEqual(os.stat(os.path.join(job, "weekrun.DAT")).st_uid, OTHER_USER)
+        account, or set-group-ID to a group that alone may write the job's
+        directory, checks with those ids, as its boot runs."""
+        third = OTHER_USER + 2
+        for kind, mode, owner, group, directory_mode, record_ids in (
+                ("set-user-ID", 0o4755, OTHER_USER, OTHER_USER, 0o755, (OTHER_USER, third)),
+                ("set-group-ID", 0o2755, 0, OTHER_USER + 1, 0o775, (third, OTHER_USER + 1))):
+            with self.subTest(kind):
+                job = self.path(kind)
+                os.mkdir(job)
+                program = self.copy(directory=job)
+                os.chown(job, owner, group)
+                os.chmod(job, directory_mode)  # only the job's ids may write here
+                os.chown(program, owner, group)
+                os.chmod(program, mode)
+                os.chmod(self.dir, 0o755)
+                as_third = ["setpriv", f"--reuid={third}", f"--regid={third}", "--clear-groups"]
+                check = subprocess.run([*as_third, program, "--check", "all", "0", "/none",
+                                        "true"], capture_output=True, timeout=20, check=False)
+                self.assertEqual(check.returncode, 0, check.stdout)
+                boot = subprocess.run([*as_third, program, "all", "0", "/none", "true"],
+                                      capture_output=True, timeout=20, check=False)
+                self.assertEqual(boot.returncode, 0, boot.stdout)
+                made = os.stat(os.path.join(job, "weekrun.DAT"))
+                self.assertEqual((made.st_uid, made.st_gid), record_ids)
 
     def test_the_record_is_read_without_moving_its_access_time(self):
         self.write("weekrun.DAT", FRIDAY)
