@@ -6,6 +6,7 @@ the record's access time included."""
 
 import calendar
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -231,6 +232,43 @@ class Check(Hostile):
                     b"No space left on device.  Program WEEKRUN halted.\n"), run.stdout)
                 self.assertTrue(run.stdout.endswith(b"status 255\n"), run.stdout)
                 self.assertTrue(booted.startswith(b"255\n"), run.stdout)
+
+    def test_a_lock_others_can_open_on_a_volume_that_takes_no_change(self):
+        """Making a lock private needs no room but a volume that may change:
+        on a full one the boot goes on (inside the hours it must not run,
+        where it writes nothing; the next boot's save is what fails), on a
+        read-only one it fails."""
+        lock = 'printf "%s" "$2" > "$0/job.DAT" && : > "$0/job.DAT.lock" && ' \
+               'chmod 644 "$0/job.DAT.lock" && ln -s "$1" "$0/job"'
+        for name, volume, statuses in (
+                ("full", f'mount -t tmpfs -o size=256k weekrun "$0" && {lock} && '
+                         '(cat /dev/zero > "$0/fill"; true) 2>/dev/null', (255, 1)),
+                ("read-only", f'mount -t tmpfs weekrun "$0" && {lock} && '
+                              'mount -o remount,ro "$0"', (255, 255))):
+            with self.subTest(name):
+                run_job = f'{" ".join(LAUNCHER)} "$0/job"'
+                line = "all 0 /n0000-2359 true"
+                script = (f'{volume} && {run_job} --check {line}; echo "status $?"; '
+                          f'{run_job} {line}; echo "status $?"; '
+                          'stat -c "mode %a" "$0/job.DAT.lock"')
+                place = self.path(name)
+                os.mkdir(place)
+                env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
+                run = subprocess.run(["unshare", "-m", "sh", "-c", script, place, self.program,
+                                      TODAY.decode()], env=env, capture_output=True, timeout=60,
+                                     check=False)
+                if b"status" not in run.stdout:
+                    self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
+                checked = run.stdout.split(b"status ")[0]
+                self.assertEqual(tuple(map(int, re.findall(rb"status (\d+)\n", run.stdout))),
+                                 statuses, run.stdout)
+                self.assertTrue(run.stdout.endswith(
+                    b"mode 644\n" if name == "read-only" else b"mode 600\n"), run.stdout)
+                if name == "read-only":
+                    self.assertIn(b"would fail: Cannot lock the data file", checked)
+                    self.assertIn(b"it cannot be made private: Read-only file system", checked)
+                else:
+                    self.assertIn(b"would not run it: inside the hours", checked)
 
     @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
     def test_room_on_the_volume_is_judged_as_the_kernel_gives_it(self):
