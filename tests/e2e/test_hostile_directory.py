@@ -167,6 +167,23 @@ class PlantedTemporaryFiles(Hostile):
                 self.assert_untouched_but(before, "weekrun.DAT", "weekrun.DAT.tmp")
                 os.unlink(self.marker)
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_check_opens_no_fifo_planted_at_the_temporary_name(self):
+        """A check says a boot would remove it, and never opens it: an open
+        lets a writer waiting on it go."""
+        library = self.preload("seldom_failing_calls")
+        os.mkfifo(self.temporary, 0o666)
+        os.chown(self.temporary, OTHER_USER, OTHER_USER)
+        opened = self.path("opened")
+        out, status = self.run_now(["--check", "all", "0", "/none", *self.command()],
+                                   env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                        "OPENED": opened})
+        self.assertEqual(status, 0, out)
+        self.assertIn(b"would run it.", out)
+        with open(opened, "rb") as f:
+            self.assertNotIn(self.temporary.encode() + b"\n", f.read().splitlines(True))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.temporary).st_mode))
+
     def test_a_name_that_cannot_be_taken_back_is_passed_over(self):
         """A directory planted at the temporary name, which no removal takes:
         the record is written through a name of a random part all the same,

@@ -12,7 +12,8 @@
                        or writes of its temporary file, are interrupted;
    FAIL=fstat          an fstat of the data file or its temporary fails (EIO);
    FAIL=pipe2          every pipe fails (EMFILE);
-   CREATED=PATH        the name of every exclusive create is noted there;
+   CREATED=PATH        the name of every exclusive create is noted there
+                       (OPENED=PATH: of every open);
    STATVFS=fails       every statvfs fails (ENOSYS), as on a FUSE volume
                        that answers no statfs;
    STATVFS=reserved-only  a volume whose free blocks and inodes are all
@@ -120,19 +121,24 @@ ssize_t write(int fd, const void* data, size_t size) {
   return REAL("write", ssize_t(*)(int, const void*, size_t))(fd, data, size);
 }
 
+// Adds `path` to the file the variable names, if it is set.
+static void note(const char* variable, const char* path) {
+  const char* notes = getenv(variable);
+  if (!notes) return;
+  FILE* file = REAL("fopen", FILE * (*)(const char*, const char*))(notes, "a");
+  if (file) {
+    fprintf(file, "%s\n", path);
+    fclose(file);
+  }
+}
+
 static int before_open(const char* path, int flags) {
   if (is("FAIL", "getrandom+urandom") && strcmp(path, "/dev/urandom") == 0) {
     errno = EACCES;
     return -1;
   }
-  const char* notes = getenv("CREATED");
-  if (notes && (flags & O_CREAT) && (flags & O_EXCL)) {
-    FILE* file = REAL("fopen", FILE * (*)(const char*, const char*))(notes, "a");
-    if (file) {
-      fprintf(file, "%s\n", path);
-      fclose(file);
-    }
-  }
+  if ((flags & O_CREAT) && (flags & O_EXCL)) note("CREATED", path);
+  note("OPENED", path);
   return 0;
 }
 
