@@ -99,7 +99,10 @@ int fchmod(int fd, mode_t mode) {
 
 ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) {
   if (getenv("ACL") && strcmp(name, "system.posix_acl_access") == 0) {
-    if (is("ACL", "empty")) return 0;
+    if (is("ACL", "empty")) {
+      errno = ERANGE;  // a success leaves errno as it was, here from a failed look before
+      return 0;
+    }
     if (is("ACL", "one-byte") && size > 0) {
       ((char*)value)[0] = 2;
       return 1;
