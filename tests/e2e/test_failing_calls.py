@@ -131,12 +131,21 @@ class FailedWrites(Hostile):
     def test_a_directory_that_cannot_be_synced_after_the_rename_gives_the_day_back(self):
         library = self.preload("fail_directory_sync")
         preload = f"{library} {LIBFAKETIME}"
-        out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
-                                  "1991-06-03 08:20:00", env={"LD_PRELOAD": preload})
-        self.assert_kept(out, status, b"Input/output error")
-        out, status = self.run_at(self.program, ["mon", "1", "/n0900-1400", *self.command()],
-                                  "1991-06-03 14:30:00")
-        self.assertEqual((status, self.launches()), (0, 1))
+        for failing, reason in (("fsync", b"Input/output error"),
+                                ("open", b"Too many open files")):
+            with self.subTest(failing):
+                self.write("weekrun.DAT", FRIDAY)
+                if os.path.exists(self.marker):
+                    os.unlink(self.marker)
+                out, status = self.run_at(self.program,
+                                          ["mon", "1", "/n0900-1400", *self.command()],
+                                          "1991-06-03 08:20:00",
+                                          env={"LD_PRELOAD": preload, "DIRECTORY_SYNC": failing})
+                self.assert_kept(out, status, reason)
+                out, status = self.run_at(self.program,
+                                          ["mon", "1", "/n0900-1400", *self.command()],
+                                          "1991-06-03 14:30:00")
+                self.assertEqual((status, self.launches()), (0, 1))
 
 @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
 class SeldomFailingCalls(Hostile):
