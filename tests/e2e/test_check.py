@@ -522,9 +522,16 @@ class CheckForetellsTheBoot(Hostile):
             account=account))
         self.assertIn(b".lock: Permission denied.", self.foretold(
             "root's private lock", roots_private_lock, account=account))
-        self.assertIn(b"would run it.", self.foretold(
-            "its own record in root's sticky directory",
-            lambda t: in_roots_sticky_directory(t, t.account), account=account))
+        checked = self.foretold("its own record in root's sticky directory",
+                                lambda t: in_roots_sticky_directory(t, t.account),
+                                account=account)
+        # The account's own job: no note of whose answer it is.
+        self.assertEqual(checked, b'Runs "echo ran >> ' + self.marker.encode() + b'" every day, '
+                         b"on the first boot of the day, at any hour.\n"
+                         b"The last counted boot: fri may 31 1991 17:02.\n"
+                         b"The shell runs the command line itself (a builtin or shell syntax): "
+                         b"its program is not judged.\n"
+                         b"A boot now (mon jun 03 1991 08:15 UTC) would run it.\n")
         self.assertIn(b": Operation not permitted.", self.foretold(
             "root's record in root's sticky directory",
             lambda t: in_roots_sticky_directory(t, 0), account=account))
