@@ -172,6 +172,15 @@ class Check(Hostile):
         self.assertEqual(status, 255, booted)
         self.assertIn(b": " + job + b".DAT.lock: a file that belongs to another user.", booted)
 
+    def test_a_version_query_on_another_day_names_no_next_run(self):
+        """It runs nothing on any day: there is no next boot to name."""
+        self.write("weekrun.DAT", FRIDAY)
+        out, status = self.check(["tue", "v", "/none"])
+        self.assertEqual((out, status), ("Prints the version on Tuesdays and runs nothing.\n"
+                                         "The last counted boot: fri may 31 1991 17:02.\n"
+                                         "A boot now (mon jun 03 1991 08:15 UTC) would end with "
+                                         "1: Not Tuesday.\n", 0))
+
     def test_a_record_that_is_no_date_is_named_so(self):
         self.write("weekrun.DAT", b"garbage\x1b[31m\nzz\n")
         out, status = self.check(["all", "1", "/none", "true"])
