@@ -128,6 +128,9 @@ class ClockAndDataFile(Workspace):
              "1991-06-09 23:59", b"would not run it: it ran this week already"),
             (["mon", "w", "/none"], record("mon", "03", "jun", "07", "00", "1991"),
              "1991-06-10 00:00", b"would run it."),
+            # A clock fallen back to its very first minute (a flat battery).
+            (["all", "0", "/none"], FRIDAY, "1970-01-01 00:00",
+             b"would not run it: the computer's clock has an incorrect year, before 1991."),
         )
         for line, content, at, said in cases:
             with self.subTest(line=line, at=at):
