@@ -279,8 +279,8 @@ Status LinuxPlatform::may_access(const std::string& path, Access access) {
   if (Status allowed = kernel_allows(directory, W_OK | X_OK); !allowed.is_ok()) return allowed;
   struct stat parent;
   if (lstat(directory.c_str(), &parent) != 0) return failure(errno);
+  // The kernel's answer above has told an immutable directory already.
   const unsigned parent_flags = flags_of(directory, parent);
-  if (parent_flags & FS_IMMUTABLE_FL) return failure(EPERM);
   if (access == Access::create) return room_in(directory, /*for_new_entry=*/true);
   // A removal or a rename onto the name takes the old entry away.
   if (parent_flags & FS_APPEND_FL) return failure(EPERM);

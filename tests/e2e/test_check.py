@@ -198,7 +198,7 @@ class Check(Hostile):
             self.skipTest("this file system keeps no chattr flags")
         chattr("-i", self.data)
         cases = (("+i", "weekrun.DAT", "write"), ("+a", "weekrun.DAT", "write"),
-                 ("+i", "weekrun.DAT.lock", "lock"), ("+a", ".", "write"))
+                 ("+i", "weekrun.DAT.lock", "lock"), ("+a", ".", "write"), ("+i", ".", "write"))
         for flag, name, step in cases:
             with self.subTest(flag=flag, name=name):
                 os.chmod(self.path("weekrun.DAT.lock"), 0o644)  # as made by hand
