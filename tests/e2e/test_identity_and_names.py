@@ -46,8 +46,10 @@ class Identity(Hostile):
 
     def test_a_link_executed_under_a_name_that_reaches_nothing_keeps_the_systems_record(self):
         """Element 0 is a bare name in no PATH directory; the kernel ran
-        the link: the data file is the running program's, by /proc."""
+        the link: the data file is the running program's, by /proc. No
+        other name in the current directory is taken for it either."""
         os.symlink("weekrun", self.path("job"))
+        os.symlink("weekrun", self.path("x"))
         run = self.start_as("job", self.path("job"))
         self.assertEqual(run.returncode, 0, run.stdout)
         self.assertEqual(self.data_files(), ["weekrun.DAT"])
