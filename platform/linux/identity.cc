@@ -104,19 +104,15 @@ const LinuxPlatform::Identity& LinuxPlatform::identity() {
       identity_.name = recorded;
       return identity_;
     }
-    identity_.replaced = true;
     // Replaced where it stands (an upgrade): the name the system keeps for
     // it, as an unreplaced run takes it, so that the day's record is the
-    // one every other boot reads. Any other change leaves the name it was
-    // executed under.
+    // one every other boot reads.
+    identity_.replaced = true;
     if (recorded.size() > kDeleted.size() &&
         recorded.compare(recorded.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
       recorded.resize(recorded.size() - kDeleted.size());
-      identity_.name = recorded;
-    } else {
-      identity_.name = executed_name();
-      if (identity_.name.empty()) identity_.name = recorded;
     }
+    identity_.name = recorded;
     return identity_;
   }
   identity_.name = executed_name();
