@@ -70,6 +70,7 @@ class StandardOutput(Hostile):
                                      ["mon", "1", "/none", "echo", *map(str, range(30000))],
                                      MONDAY, stdout=descriptor, stderr=subprocess.DEVNULL,
                                      preexec_fn=limit)
+                    self.addCleanup(lambda r=run: r.poll() is None and (r.kill(), r.wait()))
                     run.wait(timeout=20)
                 finally:
                     os.close(descriptor)
