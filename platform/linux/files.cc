@@ -276,14 +276,13 @@ Status LinuxPlatform::may_access(const std::string& path, Access access) {
     return room_in(path, /*for_new_entry=*/false);
   }
   const std::string directory = directory_of(path, "/");
+  // The kernel's answer tells an immutable directory too.
   if (Status allowed = kernel_allows(directory, W_OK | X_OK); !allowed.is_ok()) return allowed;
-  struct stat parent;
-  if (lstat(directory.c_str(), &parent) != 0) return failure(errno);
-  // The kernel's answer above has told an immutable directory already.
-  const unsigned parent_flags = flags_of(directory, parent);
   if (access == Access::create) return room_in(directory, /*for_new_entry=*/true);
   // A removal or a rename onto the name takes the old entry away.
-  if (parent_flags & FS_APPEND_FL) return failure(EPERM);
+  struct stat parent;
+  if (lstat(directory.c_str(), &parent) != 0) return failure(errno);
+  if (flags_of(directory, parent) & FS_APPEND_FL) return failure(EPERM);
   if (!there) return Status::ok();
   if (S_ISDIR(entry.st_mode)) return failure(EISDIR);
   if (flags_of(path, entry) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) return failure(EPERM);
