@@ -148,6 +148,21 @@ class Check(Hostile):
                       "it must not run.\nThe next boot that would run it: the first at or after "
                       "sun mar 28 2027 03:00 CEST, in 30 min.\n", out)
 
+    @unittest.skipIf(LAUNCHER, "a native library cannot be preloaded into an emulated program")
+    def test_a_next_run_the_system_cannot_place_is_a_minute_that_comes(self):
+        """Where time_t has 32 bits, mktime cannot place a minute past
+        2038-01-19 03:14:07 UTC (preloads/seldom_failing_calls.c): the next
+        run is kept, its distance counted on the clock, its zone unnamed."""
+        library = self.preload("seldom_failing_calls")
+        out, status = self.check(["all", "0", "/n0000-0400", "true"], "2038-01-19 02:00:00",
+                                 env={"LD_PRELOAD": f"{library} {LIBFAKETIME}",
+                                      "MKTIME": "32-bit"})
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.endswith(
+            "A boot now (tue jan 19 2038 02:00 UTC) would not run it: inside the hours it must "
+            "not run.\nThe next boot that would run it: the first at or after tue jan 19 2038 "
+            "04:00, in 2 h.\n"), out)
+
     def test_every_byte_it_shows_is_made_visible_and_the_boot_keeps_its_own(self):
         """A job's name and command of control bytes, and a lock of another
         account so that a reason names the path: the check prints no byte

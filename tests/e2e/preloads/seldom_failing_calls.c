@@ -19,7 +19,9 @@
    STATVFS=reserved-only  a volume whose free blocks and inodes are all
                        kept for root (ext4's reserved blocks);
    STATVFS=uncounted-inodes  a volume that counts no inodes (btrfs,
-                       vfat): f_files, f_ffree and f_favail 0. */
+                       vfat): f_files, f_ffree and f_favail 0;
+   MKTIME=32-bit       mktime fails (EOVERFLOW) past 2038-01-19 03:14:07 UTC,
+                       as where time_t has 32 bits. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -196,4 +198,13 @@ int statvfs(const char* path, struct statvfs* st) {
 int statvfs64(const char* path, struct statvfs64* st) {
   return volume(path, (struct statvfs*)st,
                 REAL("statvfs64", int (*)(const char*, struct statvfs*)));
+}
+
+time_t mktime(struct tm* local) {
+  const time_t seconds = REAL("mktime", time_t(*)(struct tm*))(local);
+  if (is("MKTIME", "32-bit") && seconds > 2147483647) {
+    errno = EOVERFLOW;
+    return (time_t)-1;
+  }
+  return seconds;
 }
