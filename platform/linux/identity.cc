@@ -67,7 +67,10 @@ ProgramFacts LinuxPlatform::program_facts(const std::string& argument_zero) {
 
 FileId LinuxPlatform::program_id() {
   const Identity& self = identity();
-  return self.replaced ? id_following(self.name) : self.id;
+  // Looked at anew: an upgrade may replace the file at its name at any
+  // moment of the run, and that file is the one a data file must not reach.
+  const FileId at_its_name = id_following(self.name);
+  return at_its_name.known ? at_its_name : self.id;
 }
 
 std::string LinuxPlatform::search_path(const std::string& name) {
@@ -107,7 +110,6 @@ const LinuxPlatform::Identity& LinuxPlatform::identity() {
     // Replaced where it stands (an upgrade): the name the system keeps for
     // it, as an unreplaced run takes it, so that the day's record is the
     // one every other boot reads.
-    identity_.replaced = true;
     if (recorded.size() > kDeleted.size() &&
         recorded.compare(recorded.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
       recorded.resize(recorded.size() - kDeleted.size());

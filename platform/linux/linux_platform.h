@@ -57,8 +57,9 @@ class LinuxPlatform final : public Platform {
   // reaches the running program. Empty where the running program cannot be
   // told.
   ProgramFacts program_facts(const std::string& argument_zero) override;
-  // The running program's file; where that was replaced, the file now at
-  // its name, which is the one a data file must never reach.
+  // The file now at the running program's name, looked at each time: the
+  // running file, or what an upgrade put there since. A data file must
+  // never reach it.
   FileId program_id() override;
   const SystemTraits& traits() const override { return traits_; }
   Status inspect(const std::string& path, FileInfo* info) override;
@@ -92,8 +93,7 @@ class LinuxPlatform final : public Platform {
   // Which file is running, by device and inode, and a name that reaches it.
   struct Identity {
     FileId id;
-    std::string name;       // absolute; empty where none is known
-    bool replaced = false;  // the running file was replaced on disk since it started
+    std::string name;  // absolute; empty where none is known
     bool established = false;
   };
 

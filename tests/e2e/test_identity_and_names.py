@@ -142,6 +142,22 @@ class Identity(Hostile):
         with open(harness.BINARY, "rb") as f:
             self.assertEqual(self.read("weekrun"), f.read())
 
+    def test_a_data_file_that_leads_to_a_program_upgraded_during_the_run_is_refused(self):
+        """The upgrade comes after the run's look at itself, while it reads
+        the data file's link: the file now at the program's name is the one
+        the record must never replace."""
+        os.symlink("weekrun", self.data)
+        run = self.held_run("readlink", "/weekrun.DAT", ["all", "1", "/none", *self.command()])
+        shutil.copy(self.program, self.path("upgrade"))
+        os.rename(self.path("upgrade"), self.program)
+        self.let_go()
+        out, _ = run.communicate(timeout=10)
+        self.assertEqual((run.returncode, self.launches()), (255, 0), out)
+        self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + self.data.encode() +
+                                     b": it would be the program itself" + HALTED), out)
+        with open(harness.BINARY, "rb") as f:
+            self.assertEqual(self.read("weekrun"), f.read())
+
     def test_without_proc_a_program_moved_away_as_it_starts_has_no_own_file(self):
         """Nothing then reaches the running program: no data file is made
         beside a name that is no longer the program's."""
