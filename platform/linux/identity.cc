@@ -101,16 +101,11 @@ const LinuxPlatform::Identity& LinuxPlatform::identity() {
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return identity_;
     std::string recorded(buffer, static_cast<std::size_t>(n));
+    // Replaced where it stands (an upgrade), the file is recorded as "NAME
+    // (deleted)": its name is NAME, as an unreplaced run takes it, so that
+    // the day's record is the one every other boot reads.
     constexpr std::string_view kDeleted = " (deleted)";
-    // A name that is not the running file's any more was replaced or removed.
-    if (id_following(recorded) == identity_.id) {
-      identity_.name = recorded;
-      return identity_;
-    }
-    // Replaced where it stands (an upgrade): the name the system keeps for
-    // it, as an unreplaced run takes it, so that the day's record is the
-    // one every other boot reads.
-    if (recorded.size() > kDeleted.size() &&
+    if (!(id_following(recorded) == identity_.id) && recorded.size() > kDeleted.size() &&
         recorded.compare(recorded.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
       recorded.resize(recorded.size() - kDeleted.size());
     }
