@@ -54,6 +54,14 @@ class Identity(Hostile):
         self.assertEqual(run.returncode, 0, run.stdout)
         self.assertEqual(self.data_files(), ["weekrun.DAT"])
 
+    def test_a_name_that_ends_as_the_systems_mark_of_a_removed_file_is_kept(self):
+        """Only a program replaced on disk loses " (deleted)" from the name
+        the system records for it."""
+        program = self.copy("job (deleted)")
+        run = self.start_as("job", program)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(self.data_files(), ["job (deleted).DAT"])
+
     def test_an_empty_element_zero_names_nothing(self):
         os.symlink("weekrun", self.path("x"))  # a name the program's own must never be taken from
         run = self.start_as("", self.program)
@@ -113,11 +121,24 @@ class Identity(Hostile):
         while state_of(run.pid) != "T":
             self.assertLess(time.monotonic(), deadline, "the run never stopped")
             time.sleep(0.01)
-        shutil.copy(self.program, self.path("upgrade"))
-        os.rename(self.path("upgrade"), self.program)
+        self.upgrade()
         os.kill(run.pid, signal.SIGCONT)
         out, err = run.communicate(timeout=10)
         self.assertEqual(err, b"")
+        return out, run.returncode
+
+    def upgrade(self):
+        """Replaces the program on disk, as a package manager does."""
+        shutil.copy(self.program, self.path("upgrade"))
+        os.rename(self.path("upgrade"), self.program)
+
+    def upgraded_during_the_run(self):
+        """A run upgraded after its look at itself, while it reads the data
+        file's link; gives (output, status)."""
+        run = self.held_run("readlink", "/weekrun.DAT", ["all", "1", "/none", *self.command()])
+        self.upgrade()
+        self.let_go()
+        out, _ = run.communicate(timeout=10)
         return out, run.returncode
 
     def test_a_program_replaced_while_it_starts_keeps_the_data_file_of_its_name(self):
@@ -133,30 +154,21 @@ class Identity(Hostile):
                 self.assertEqual(sorted(n for n in os.listdir(self.dir) if "DAT" in n),
                                  ["weekrun.DAT", "weekrun.DAT.lock"])
 
-    def test_a_data_file_that_leads_to_a_program_replaced_as_it_starts_is_refused(self):
+    def test_a_data_file_that_leads_to_an_upgraded_program_is_refused(self):
+        """Whenever the upgrade comes, the file now at the program's name is
+        the one the record must never replace."""
         os.symlink("weekrun", self.data)
-        out, status = self.replaced_as_it_starts(self.program, self.program)
-        self.assertEqual((status, self.launches()), (255, 0), out)
-        self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + self.data.encode() +
-                                     b": it would be the program itself" + HALTED), out)
-        with open(harness.BINARY, "rb") as f:
-            self.assertEqual(self.read("weekrun"), f.read())
-
-    def test_a_data_file_that_leads_to_a_program_upgraded_during_the_run_is_refused(self):
-        """The upgrade comes after the run's look at itself, while it reads
-        the data file's link: the file now at the program's name is the one
-        the record must never replace."""
-        os.symlink("weekrun", self.data)
-        run = self.held_run("readlink", "/weekrun.DAT", ["all", "1", "/none", *self.command()])
-        shutil.copy(self.program, self.path("upgrade"))
-        os.rename(self.path("upgrade"), self.program)
-        self.let_go()
-        out, _ = run.communicate(timeout=10)
-        self.assertEqual((run.returncode, self.launches()), (255, 0), out)
-        self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " + self.data.encode() +
-                                     b": it would be the program itself" + HALTED), out)
-        with open(harness.BINARY, "rb") as f:
-            self.assertEqual(self.read("weekrun"), f.read())
+        for when, run in (
+                ("as it starts", lambda: self.replaced_as_it_starts(self.program, self.program)),
+                ("during the run", self.upgraded_during_the_run)):
+            with self.subTest(when):
+                out, status = run()
+                self.assertEqual((status, self.launches()), (255, 0), out)
+                self.assertTrue(out.endswith(b"\n\n    Cannot use the data file " +
+                                             self.data.encode() +
+                                             b": it would be the program itself" + HALTED), out)
+                with open(harness.BINARY, "rb") as f:
+                    self.assertEqual(self.read("weekrun"), f.read())
 
     def test_without_proc_a_program_moved_away_as_it_starts_has_no_own_file(self):
         """Nothing then reaches the running program: no data file is made
@@ -173,7 +185,7 @@ class Identity(Hostile):
             time.sleep(0.01)
         with open(pid_file) as f:
             pid = int(f.read())
-        while open(f"/proc/{pid}/stat").read().split(")")[-1].split()[0] != "T":
+        while state_of(pid) != "T":
             self.assertLess(time.monotonic(), deadline, "the run never stopped")
             time.sleep(0.01)
         os.mkdir(self.path("elsewhere"))
