@@ -239,55 +239,46 @@ class Check(Hostile):
         for options, fill in (("size=256k", 'cat /dev/zero > "$0/fill"'),
                               ("nr_inodes=32", 'i=0; while touch "$0/$i"; do i=$((i+1)); done')):
             with self.subTest(options):
-                script = (f'mount -t tmpfs -o {options} weekrun "$0" && ln -s "$1" "$0/job" && '
-                          f'({fill}) 2>/dev/null; '
-                          f'{" ".join(LAUNCHER)} "$0/job" --check all 0 /none true; '
-                          'echo "status $?"; '
-                          f'{" ".join(LAUNCHER)} "$0/job" all 0 /none true; echo "status $?"')
-                full = self.path("full")
-                os.makedirs(full, exist_ok=True)
-                env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
-                run = subprocess.run(["unshare", "-m", "sh", "-c", script, full, self.program],
-                                     env=env, capture_output=True, timeout=60, check=False)
-                if b"status" not in run.stdout:
-                    self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
-                checked, booted = run.stdout.split(b"status ")[:2]
-                self.assertTrue(checked.endswith(
-                    b"No space left on device.  Program WEEKRUN halted.\n"), run.stdout)
-                self.assertTrue(run.stdout.endswith(b"status 255\n"), run.stdout)
-                self.assertTrue(booted.startswith(b"255\n"), run.stdout)
+                out, statuses = self.on_a_tmpfs(
+                    options, f'ln -s "$1" "$0/job" && ({fill}) 2>/dev/null', "all 0 /none true")
+                self.assertEqual(statuses, [255, 255], out)
+                self.assertTrue(out.split(b"status ")[0].endswith(
+                    b"No space left on device.  Program WEEKRUN halted.\n"), out)
+
+    def on_a_tmpfs(self, options, set_up, line, *parameters, after=""):
+        """Mounts a tmpfs in a mount namespace of its own, sets it up ($0 is
+        the tmpfs, $1 the program, then `parameters`), checks and boots
+        `line` of its job "$0/job", and runs `after`; gives the output, each
+        status there as "status N", and the statuses."""
+        job = f'{" ".join(LAUNCHER)} "$0/job"'
+        script = (f'mount -t tmpfs -o {options} weekrun "$0" || exit; {set_up}; '
+                  f'{job} --check {line}; echo "status $?"; {job} {line}; echo "status $?"; '
+                  f'{after}')
+        place = tempfile.mkdtemp(dir=self.dir)
+        env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
+        run = subprocess.run(["unshare", "-m", "sh", "-c", script, place, self.program,
+                              *parameters], env=env, capture_output=True, timeout=60, check=False)
+        if b"status" not in run.stdout:
+            self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
+        return run.stdout, [int(s) for s in re.findall(rb"status (\d+)\n", run.stdout)]
 
     def test_a_lock_others_can_open_on_a_volume_that_takes_no_change(self):
         """Making a lock private needs no room but a volume that may change:
         on a full one the boot goes on (inside the hours it must not run,
         where it writes nothing; the next boot's save is what fails), on a
         read-only one it fails."""
-        lock = 'printf "%s" "$2" > "$0/job.DAT" && : > "$0/job.DAT.lock" && ' \
-               'chmod 644 "$0/job.DAT.lock" && ln -s "$1" "$0/job"'
-        for name, volume, statuses in (
-                ("full", f'mount -t tmpfs -o size=256k weekrun "$0" && {lock} && '
-                         '(cat /dev/zero > "$0/fill"; true) 2>/dev/null', (255, 1)),
-                ("read-only", f'mount -t tmpfs weekrun "$0" && {lock} && '
-                              'mount -o remount,ro "$0"', (255, 255))):
+        lock = ('printf "%s" "$2" > "$0/job.DAT" && : > "$0/job.DAT.lock" && '
+                'chmod 644 "$0/job.DAT.lock" && ln -s "$1" "$0/job"')
+        for name, change, statuses, mode in (
+                ("full", '(cat /dev/zero > "$0/fill"; true) 2>/dev/null', [255, 1], "600"),
+                ("read-only", 'mount -o remount,ro "$0"', [255, 255], "644")):
             with self.subTest(name):
-                run_job = f'{" ".join(LAUNCHER)} "$0/job"'
-                line = "all 0 /n0000-2359 true"
-                script = (f'{volume} && {run_job} --check {line}; echo "status $?"; '
-                          f'{run_job} {line}; echo "status $?"; '
-                          'stat -c "mode %a" "$0/job.DAT.lock"')
-                place = self.path(name)
-                os.mkdir(place)
-                env = dict(os.environ, TZ="UTC", LD_PRELOAD=LIBFAKETIME, FAKETIME=MONDAY)
-                run = subprocess.run(["unshare", "-m", "sh", "-c", script, place, self.program,
-                                      TODAY.decode()], env=env, capture_output=True, timeout=60,
-                                     check=False)
-                if b"status" not in run.stdout:
-                    self.skipTest("no tmpfs can be mounted here: " + run.stderr.decode())
-                checked = run.stdout.split(b"status ")[0]
-                self.assertEqual(tuple(map(int, re.findall(rb"status (\d+)\n", run.stdout))),
-                                 statuses, run.stdout)
-                self.assertTrue(run.stdout.endswith(
-                    b"mode 644\n" if name == "read-only" else b"mode 600\n"), run.stdout)
+                out, said = self.on_a_tmpfs("size=256k", f'{lock} && {change}',
+                                            "all 0 /n0000-2359 true", TODAY.decode(),
+                                            after='stat -c "mode %a" "$0/job.DAT.lock"')
+                checked = out.split(b"status ")[0]
+                self.assertEqual(said, statuses, out)
+                self.assertTrue(out.endswith(f"mode {mode}\n".encode()), out)
                 if name == "read-only":
                     self.assertIn(b"would fail: Cannot lock the data file", checked)
                     self.assertIn(b"it cannot be made private: Read-only file system", checked)
@@ -429,7 +420,7 @@ class CheckForetellsTheBoot(Hostile):
             self.program = self.copy()
             self.data = self.path("weekrun.DAT")
             os.chmod(self.dir, 0o755)
-            self.account = account or OTHER_USER
+            self.account = account
             set_up(self)
             env = None
             self.launcher = LAUNCHER
